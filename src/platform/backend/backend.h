@@ -1,0 +1,130 @@
+// backend.h - the seam between the window manager (user) and a display.
+//
+// A backend owns native top-level windows and nothing else: no messages, no
+// window procedures. It puts surfaces on the screen, reports input and
+// window-manager events as plain Event records, and carries messages to
+// other processes' windows. user/ turns events into messages. Two backends
+// exist: x11 (the real display) and headless (in memory, for tests).
+// Only backend/x11 includes Xlib; this header must stay free of it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gdi/surface.h"
+
+namespace win16::backend {
+
+using NativeWindow = uint64_t;  // 0 is none
+
+struct IntRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
+// Modifier and button bits of input events, as MK_* on purpose.
+enum : unsigned {
+  kModLButton = 0x0001,
+  kModRButton = 0x0002,
+  kModShift = 0x0004,
+  kModControl = 0x0008,
+  kModMButton = 0x0010,
+  kModAlt = 0x0100,
+};
+
+enum class EventKind {
+  expose,         // part of the window must be shown again: rect
+  button_down,    // button (1 left, 2 middle, 3 right) at x, y; mods as before the press
+  button_up,      // likewise, mods as before the release
+  motion,         // pointer at x, y
+  configure,      // the window now stands at x, y with size width, height (screen)
+  close_request,  // the window manager asks the window to close
+  key_down,       // vk (Windows virtual-key code), ch (Latin-1 character or 0), mods
+  key_up,
+  focus_in,
+  focus_out,
+  posted,         // a message from another process: msg, wparam, lparam (already checked)
+  display_lost,   // the display went away: nothing more will work
+};
+
+struct Event {
+  EventKind kind = EventKind::expose;
+  NativeWindow window = 0;
+  int x = 0, y = 0;            // window-relative (outer top-left of the native window)
+  int root_x = 0, root_y = 0;  // screen
+  int width = 0, height = 0;   // configure
+  int button = 0;
+  unsigned mods = 0;
+  unsigned vk = 0;
+  unsigned ch = 0;
+  IntRect rect;                // expose
+  uint16_t msg = 0;
+  uint16_t wparam = 0;
+  int32_t lparam = 0;
+};
+
+struct WindowParams {
+  int x = 0, y = 0, width = 1, height = 1;  // outer rectangle, screen pixels
+  std::string class_name;                    // WM_CLASS
+  std::string title;                         // WM_NAME, _NET_WM_NAME
+  int icon_width = 0, icon_height = 0;
+  const uint32_t* icon_argb = nullptr;       // _NET_WM_ICON, may be null
+  NativeWindow transient_for = 0;            // owner of a dialog, 0 for none
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // A descriptor that becomes readable when events may be waiting; -1 if none.
+  virtual int fd() const = 0;
+  virtual int dpi() const = 0;
+  virtual int screen_width() const = 0;
+  virtual int screen_height() const = 0;
+
+  virtual NativeWindow create_window(const WindowParams& params) = 0;
+  virtual void destroy_window(NativeWindow w) = 0;
+  virtual void set_visible(NativeWindow w, bool visible) = 0;
+  virtual void set_geometry(NativeWindow w, int x, int y, int width, int height) = 0;
+  virtual void set_title(NativeWindow w, const std::string& title) = 0;
+
+  // Puts rect (surface pixels = window pixels) of the surface on the screen.
+  virtual void present(NativeWindow w, const gdi::Surface& surface, const IntRect& rect) = 0;
+  // Sends what is buffered to the display.
+  virtual void flush() = 0;
+
+  // Takes the next event without waiting; false when there is none.
+  virtual bool next_event(Event& ev) = 0;
+
+  // Hands an interactive move to the window manager; false when there is
+  // none that can do it, and the caller runs its own loop.
+  virtual bool begin_system_move(NativeWindow w, int root_x, int root_y, int button) = 0;
+  // Pointer grab for the caller's own move loop (motion and release then
+  // arrive for w wherever the pointer is).
+  virtual bool grab_pointer(NativeWindow w) = 0;
+  virtual void ungrab_pointer() = 0;
+  // Where the pointer is and which buttons are down (kMod* bits).
+  virtual bool query_pointer(int* root_x, int* root_y, unsigned* buttons) = 0;
+
+  // Any process's top-level window with this WM_CLASS and title (either may
+  // be null to match all). Gives 0 when none matches.
+  virtual NativeWindow find_window(const char* class_name, const char* title) = 0;
+  // True when w belongs to this process.
+  virtual bool is_own_window(NativeWindow w) const = 0;
+  // Sends a message to another process's window. Only messages without
+  // pointers in their parameters may be sent; the receiver checks again.
+  virtual bool post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) = 0;
+};
+
+// The real display from $DISPLAY, or nullptr (with the reason in *error).
+std::unique_ptr<Backend> make_x11_backend(std::string* error);
+
+// Messages another process may post to our windows: none whose parameters
+// carry pointers or handles of the sender's. (WM_NULL, WM_DESTROY, WM_CLOSE, WM_TIMER)
+inline bool message_allowed_across_processes(uint16_t msg) {
+  return msg == 0x0000 || msg == 0x0002 || msg == 0x0010 || msg == 0x0113;
+}
+
+}  // namespace win16::backend

@@ -1,0 +1,44 @@
+// gdi_internal.h - what the rest of the layer (user, tests) may ask of gdi
+// beyond the Windows calls in win16.h. The program never includes this.
+#pragma once
+
+#include "gdi/surface.h"
+#include "win16.h"
+
+namespace win16::gdi {
+
+// Where a device context draws: a surface, the origin of its logical (0,0)
+// in surface pixels, and a clip rectangle in surface pixels.
+struct DcTarget {
+  Surface* surface = nullptr;
+  POINT origin{0, 0};
+  RECT clip{0, 0, 0, 0};
+};
+
+// A new device context with Windows' defaults: black text on a white
+// background, opaque, the system font, the black pen, the white brush,
+// current position (0, 0). Gives 0 when no handle is left.
+HDC create_dc(const DcTarget& target);
+
+// Frees the context and gives the rectangle it changed, in surface pixels
+// (empty when nothing was drawn). The window manager sends that to the screen.
+RECT destroy_dc(HDC hdc);
+
+// The rectangle changed so far, cleared by the call (for long-lived contexts).
+RECT take_damage(HDC hdc);
+
+// Memory contexts for tests and off-screen drawing: the context owns its surface.
+HDC create_memory_dc(int width, int height, COLORREF fill = 0x00FFFFFF);
+Surface* dc_surface(HDC hdc);
+
+// The colour of a solid brush; false for a handle that is no solid brush.
+bool brush_color(HBRUSH brush, COLORREF* color);
+
+// The display's resolution, for the size of the system font. Call before the
+// first text is measured; 96 when never called.
+void set_dpi(int dpi);
+
+// Fatal start-up check: false (with a message on stderr) when no usable font exists.
+bool font_available();
+
+}  // namespace win16::gdi
