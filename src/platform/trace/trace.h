@@ -13,6 +13,18 @@
 //   gdi  LineTo hdc=<h> x=<x> y=<y>
 //   gdi  SetTextColor hdc=<h> color=0x<6 hex>      (also SetBkColor)
 //   gdi  PatBlt hdc=<h> x=<x> y=<y> w=<w> h=<h> rop=0x<8 hex>
+//   gdi  SetBkMode hdc=<h> mode=<m>
+//   gdi  SelectObject hdc=<h> obj=<h> prev=<h>        (prev 0: refused)
+//   gdi  CreateSolidBrush color=0x<6 hex> result=<h>
+//   gdi  CreatePen style=<s> width=<w> color=0x<6 hex> result=<h>
+//   gdi  DeleteObject obj=<h> result=<0|1>
+//   gdi  UnrealizeObject obj=<h> result=<0|1>
+//   gdi  FillRect hdc=<h> rect=<l>,<t>,<r>,<b> brush=<h>
+//   gdi  SetPixel hdc=<h> x=<x> y=<y> color=0x<6 hex>
+//   In gdi lines a handle <h> is 0x and four upper-case hex digits (0x4001);
+//   a colour is the COLORREF itself, blue high (RGB(1,2,3) is 0x030201);
+//   coordinates are the logical ones passed; DrawText's n is the count after
+//   -1 became the text's length, and its text shows those n characters.
 //   msg  <hwnd> <message name or 0x hex> w=0x<hex> l=0x<hex>   (on dispatch)
 //   profile <Call> file="<path>" section="<s>" key="<k>" ... result=<r>
 //   exec WinExec cmd="<command>" result=<r>

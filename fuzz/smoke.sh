@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with the `fuzz` preset (clang) and gives each a
+# short run from a few seed files. Exits non-zero when a build fails or a
+# fuzzer finds a crash or a broken invariant.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build/fuzz"
+runs="${FUZZ_RUNS:-5000}"
+
+cd "$root"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target fuzz_profile -j2
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Seeds: a clock's settings file as the program writes it, with CRLF lines,
+# and one with the odd corners of the format.
+mkdir -p "$work/profile"
+printf '[TAVRIN]\nX=4\nY=4\nDATE=ALPHA\nCLOCK=YES\nCLONES=1\n\n[TAVRIN1]\nBACKGROUND=255 255 255\n' \
+  >"$work/profile/clock"
+printf '[TAVRIN]\r\nTIME=24\r\nDRIVE=C\r\n' >"$work/profile/crlf"
+printf 'orphan=1\n; comment\n[ A ]\n k = "quoted" \nk=dup\nno equals\n[a]\nK=\n[B]\r' \
+  >"$work/profile/corners"
+
+"$build/fuzz/fuzz_profile" -runs="$runs" -max_len=4096 -artifact_prefix="$build/" \
+  "$work/profile"

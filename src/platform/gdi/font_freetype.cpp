@@ -1,0 +1,300 @@
+// font_freetype.cpp - the system font: fontconfig finds a bold sans-serif
+// file, FreeType sizes and renders it. The only file that includes either.
+//
+// Start at FontEngine::realise(): it picks the pixel size for the display's
+// resolution and measures the face. Glyphs are rendered once, on first use,
+// into 8-bit coverage images; advances are whole pixels so that extents are
+// exact and the same on every call.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "gdi/font.h"
+#include "gdi/gdi_internal.h"
+
+namespace win16::gdi {
+
+namespace {
+
+constexpr char kPattern[] = "sans-serif:bold";
+constexpr int kBaseHeight = 16;  // cell height at 96 dpi
+constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
+
+int round_div(long long num, long long den) {
+  // den > 0; rounds half away from zero
+  return static_cast<int>(num >= 0 ? (2 * num + den) / (2 * den) : -((-2 * num + den) / (2 * den)));
+}
+
+class FontEngine {
+ public:
+  static FontEngine& get() {
+    static FontEngine engine;
+    return engine;
+  }
+  ~FontEngine() {
+    if (m_face != nullptr) FT_Done_Face(m_face);
+    if (m_lib != nullptr) FT_Done_FreeType(m_lib);
+  }
+
+  bool available() {
+    open();
+    return m_face != nullptr;
+  }
+  void set_dpi(int dpi) {
+    if (dpi <= 0) dpi = 96;
+    if (dpi == m_dpi) return;
+    m_dpi = dpi;
+    m_realised = false;
+  }
+  const FontMetrics& metrics() {
+    realise();
+    return m_metrics;
+  }
+  int advance(uint8_t byte) {
+    realise();
+    if (m_advance[byte] < 0) load(byte, false);
+    return m_advance[byte];
+  }
+  const GlyphImage& glyph(uint8_t byte) {
+    realise();
+    if (!m_glyphs[byte]) load(byte, true);
+    return *m_glyphs[byte];
+  }
+  const std::string& file() {
+    open();
+    return m_file;
+  }
+
+ private:
+  FontEngine() = default;
+
+  void open();
+  bool try_file(const char* path, int index);
+  void realise();
+  void realise_box_font(int limit);
+  void load(uint8_t byte, bool render);
+  static GlyphImage copy_bitmap(const FT_Bitmap& bm, int left, int top);
+
+  FT_Library m_lib = nullptr;
+  FT_Face m_face = nullptr;
+  std::string m_file;
+  bool m_tried = false;
+  int m_dpi = 96;
+  bool m_realised = false;
+  FontMetrics m_metrics;
+  std::array<int, 256> m_advance{};
+  std::array<std::optional<GlyphImage>, 256> m_glyphs;
+};
+
+bool FontEngine::try_file(const char* path, int index) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(m_lib, path, index, &face) != 0) return false;
+  if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 ||
+      face->units_per_EM == 0) {
+    FT_Done_Face(face);
+    return false;
+  }
+  m_face = face;
+  m_file = path;
+  return true;
+}
+
+void FontEngine::open() {
+  if (m_tried) return;
+  m_tried = true;
+  if (FT_Init_FreeType(&m_lib) != 0) {
+    m_lib = nullptr;
+  } else if (FcInit()) {
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(kPattern));
+    if (pat != nullptr) {
+      FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+      FcDefaultSubstitute(pat);
+      FcResult result = FcResultNoMatch;
+      // The best match first; the rest of the sorted list if its file fails.
+      FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
+      for (int i = 0; set != nullptr && i < set->nfont && m_face == nullptr; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+        if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        try_file(reinterpret_cast<const char*>(file), index);
+      }
+      if (set != nullptr) FcFontSetDestroy(set);
+      FcPatternDestroy(pat);
+    }
+    FcFini();  // the file is found; fontconfig's tables are not needed again
+  }
+  if (m_face == nullptr)
+    std::fprintf(stderr, "no usable font: fontconfig found no font file for \"%s\"\n", kPattern);
+}
+
+int cell_limit(int dpi) {
+  return std::max(1, round_div(static_cast<long long>(kBaseHeight) * dpi, 96));
+}
+
+void FontEngine::realise() {
+  if (m_realised) return;
+  open();
+  m_realised = true;
+  m_advance.fill(-1);
+  for (auto& g : m_glyphs) g.reset();
+  int limit = cell_limit(m_dpi);
+  if (m_face == nullptr) {
+    realise_box_font(limit);
+    return;
+  }
+  const long upem = m_face->units_per_EM;
+  long asc = m_face->ascender;
+  long desc = m_face->descender;
+  if (asc - desc <= 0) {  // a face without vertical metrics: assume the usual split
+    asc = upem * 4 / 5;
+    desc = -(upem / 5);
+  }
+  FontMetrics& m = m_metrics;
+  m = FontMetrics{};
+  m.dpi = m_dpi;
+  m.pixel_size = pixel_size_for_height(limit, static_cast<int>(asc), static_cast<int>(desc),
+                                       static_cast<int>(upem));
+  FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(m.pixel_size));
+  m.height = round_div((asc - desc) * m.pixel_size, upem);
+  m.ascent = std::min(m.height, round_div(asc * m.pixel_size, upem));
+  m.descent = m.height - m.ascent;
+  m.underline_thickness = std::max(
+      1, round_div(static_cast<long long>(m_face->underline_thickness) * m.pixel_size, upem));
+  int offset = round_div(-static_cast<long long>(m_face->underline_position) * m.pixel_size, upem) -
+               m.underline_thickness / 2;
+  m.underline_offset = std::clamp(offset, 1, std::max(1, m.descent - m.underline_thickness));
+
+  int widest = 0;
+  for (int c = 0x20; c <= 0x7E; ++c) widest = std::max(widest, advance(static_cast<uint8_t>(c)));
+  int letters = 0;
+  for (int c = 'a'; c <= 'z'; ++c)
+    letters += advance(static_cast<uint8_t>(c)) + advance(static_cast<uint8_t>(c - 'a' + 'A'));
+  m.max_char_width = widest;
+  m.ave_char_width = round_div(letters, 52);
+}
+
+void FontEngine::realise_box_font(int limit) {
+  FontMetrics& m = m_metrics;
+  m = FontMetrics{};
+  m.dpi = m_dpi;
+  m.pixel_size = limit;
+  m.height = limit;
+  m.ascent = round_div(limit * 13LL, 16);
+  m.descent = m.height - m.ascent;
+  m.ave_char_width = m.max_char_width = std::max(1, limit / 2);
+  m.underline_offset = 1;
+}
+
+void FontEngine::load(uint8_t byte, bool render) {
+  if (m_face == nullptr) {
+    // The stand-in: a hollow box for every visible character.
+    int w = m_metrics.ave_char_width;
+    m_advance[byte] = w;
+    if (!render) return;
+    GlyphImage g;
+    bool blank = byte <= 0x20 || byte == 0x7F || byte == 0xA0;
+    if (!blank && w > 2 && m_metrics.ascent > 2) {
+      g.left = 0;
+      g.top = m_metrics.ascent - 1;
+      g.width = w - 1;
+      g.height = m_metrics.ascent - 1;
+      g.alpha.assign(static_cast<size_t>(g.width) * g.height, 0);
+      for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+          if (x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1)
+            g.alpha[static_cast<size_t>(y) * g.width + x] = 255;
+    }
+    m_glyphs[byte] = std::move(g);
+    return;
+  }
+  FT_UInt index = FT_Get_Char_Index(m_face, cp1252_to_unicode(byte));
+  FT_GlyphSlot slot = m_face->glyph;
+  if (FT_Load_Glyph(m_face, index, kLoadFlags) != 0) {
+    m_advance[byte] = 0;
+    if (render) m_glyphs[byte] = GlyphImage{};
+    return;
+  }
+  m_advance[byte] = static_cast<int>((slot->advance.x + 32) >> 6);
+  if (!render) return;
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) {
+    m_glyphs[byte] = GlyphImage{};
+    return;
+  }
+  m_glyphs[byte] = copy_bitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
+}
+
+GlyphImage FontEngine::copy_bitmap(const FT_Bitmap& bm, int left, int top) {
+  GlyphImage g;
+  g.left = left;
+  g.top = top;
+  g.width = static_cast<int>(bm.width);
+  g.height = static_cast<int>(bm.rows);
+  g.alpha.assign(static_cast<size_t>(g.width) * g.height, 0);
+  int grays = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
+  for (int y = 0; y < g.height; ++y) {
+    const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+    uint8_t* dst = g.alpha.data() + static_cast<size_t>(y) * g.width;
+    for (int x = 0; x < g.width; ++x) {
+      if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+        dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+      } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        dst[x] = static_cast<uint8_t>(grays == 255 ? src[x] : src[x] * 255 / grays);
+      }
+    }
+  }
+  return g;
+}
+
+}  // namespace
+
+char32_t cp1252_to_unicode(uint8_t byte) {
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88
+      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
+  };
+  if (byte >= 0x80 && byte <= 0x9F) return kHigh[byte - 0x80];
+  return byte;
+}
+
+int pixel_size_for_height(int limit, int ascender, int descender, int units_per_em) {
+  if (units_per_em <= 0) return std::max(1, limit);
+  long long span = static_cast<long long>(ascender) - descender;
+  if (span <= 0) return std::max(1, limit);
+  int best = 1;
+  for (int size = 1; size <= 4 * limit + 4; ++size) {
+    if (round_div(span * size, units_per_em) > limit) break;
+    best = size;
+  }
+  return best;
+}
+
+const FontMetrics& system_font_metrics() {
+  return FontEngine::get().metrics();
+}
+int system_advance(uint8_t byte) {
+  return FontEngine::get().advance(byte);
+}
+const GlyphImage& system_glyph(uint8_t byte) {
+  return FontEngine::get().glyph(byte);
+}
+const std::string& system_font_file() {
+  return FontEngine::get().file();
+}
+
+void set_dpi(int dpi) {
+  FontEngine::get().set_dpi(dpi);
+}
+bool font_available() {
+  return FontEngine::get().available();
+}
+
+}  // namespace win16::gdi

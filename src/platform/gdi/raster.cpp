@@ -1,0 +1,207 @@
+// raster.cpp - clipping, fills, lines, and the calls built on them:
+// PatBlt, FillRect, MoveTo, LineTo, GetPixel, SetPixel.
+#include "gdi/raster.h"
+
+#include <cstdlib>
+
+#include "trace/trace.h"
+
+namespace win16::gdi {
+
+namespace {
+
+constexpr COLORREF kInvalidColor = 0xFFFFFFFF;
+
+// Surface coordinates stay well inside int even for extreme origins.
+int clamp_surface(long v) {
+  return static_cast<int>(std::clamp(v, -(1L << 24), 1L << 24));
+}
+
+}  // namespace
+
+RECT rect_intersect(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+         std::min(a.bottom, b.bottom)};
+  if (rect_empty(r)) return RECT{0, 0, 0, 0};
+  return r;
+}
+
+RECT rect_union(const RECT& a, const RECT& b) {
+  if (rect_empty(a)) return rect_empty(b) ? RECT{0, 0, 0, 0} : b;
+  if (rect_empty(b)) return a;
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+RECT drawable_rect(const Dc& dc) {
+  const Surface* s = dc.target.surface;
+  if (s == nullptr) return RECT{0, 0, 0, 0};
+  return rect_intersect(dc.target.clip, RECT{0, 0, s->width, s->height});
+}
+
+POINT to_surface(const Dc& dc, int x, int y) {
+  return POINT{clamp_surface(static_cast<long>(x) + dc.target.origin.x),
+               clamp_surface(static_cast<long>(y) + dc.target.origin.y)};
+}
+
+RECT to_surface(const Dc& dc, const RECT& logical) {
+  POINT a = to_surface(dc, logical.left, logical.top);
+  POINT b = to_surface(dc, logical.right, logical.bottom);
+  return RECT{a.x, a.y, b.x, b.y};
+}
+
+void note_damage(Dc& dc, const RECT& surface_rect) {
+  dc.damage = rect_union(dc.damage, surface_rect);
+}
+
+void fill_pixels(Dc& dc, const RECT& surface_rect, uint32_t pixel) {
+  RECT r = rect_intersect(surface_rect, drawable_rect(dc));
+  if (rect_empty(r)) return;
+  Surface& s = *dc.target.surface;
+  for (int y = r.top; y < r.bottom; ++y) std::fill(s.row(y) + r.left, s.row(y) + r.right, pixel);
+  note_damage(dc, r);
+}
+
+void xor_pixels(Dc& dc, const RECT& surface_rect, uint32_t mask) {
+  RECT r = rect_intersect(surface_rect, drawable_rect(dc));
+  if (rect_empty(r)) return;
+  Surface& s = *dc.target.surface;
+  for (int y = r.top; y < r.bottom; ++y) {
+    uint32_t* p = s.row(y);
+    for (int x = r.left; x < r.right; ++x) p[x] = (p[x] ^ mask) & 0x00FFFFFF;
+  }
+  note_damage(dc, r);
+}
+
+void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
+  if (pen.style == PS_NULL) return;
+  POINT a = to_surface(dc, from.x, from.y);
+  POINT b = to_surface(dc, to.x, to.y);
+  const RECT clip = drawable_rect(dc);
+  if (rect_empty(clip)) return;
+  const uint32_t pixel = to_pixel(pen.color);
+  const int w = pen.width < 1 ? 1 : pen.width;
+  const int before = w / 2;  // a wide pen's square stands centred on the point
+  Surface& s = *dc.target.surface;
+
+  int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
+  int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
+  int err = dx + dy;
+  int x = a.x, y = a.y;
+  RECT touched{0, 0, 0, 0};
+  while (x != b.x || y != b.y) {
+    RECT dot{x - before, y - before, x - before + w, y - before + w};
+    RECT r = w == 1 ? dot : rect_intersect(dot, clip);
+    if (w == 1) {
+      if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
+        s.row(y)[x] = pixel;
+        touched = rect_union(touched, dot);
+      }
+    } else if (!rect_empty(r)) {
+      for (int yy = r.top; yy < r.bottom; ++yy)
+        std::fill(s.row(yy) + r.left, s.row(yy) + r.right, pixel);
+      touched = rect_union(touched, r);
+    }
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  note_damage(dc, touched);
+}
+
+}  // namespace win16::gdi
+
+using win16::gdi::clamp_coord;
+using win16::gdi::Dc;
+using win16::gdi::registry;
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+  WIN16_TRACE(gdi, "PatBlt hdc=0x%04X x=%d y=%d w=%d h=%d rop=0x%08X", hdc, x, y, width, height,
+              rop);
+  Dc* dc = registry().dc(hdc);
+  if (dc == nullptr) return FALSE;
+  // A negative extent reaches left of (or above) the starting point.
+  long x0 = clamp_coord(x), y0 = clamp_coord(y);
+  long x1 = x0 + clamp_coord(width), y1 = y0 + clamp_coord(height);
+  RECT logical{static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
+               static_cast<int>(std::max(x0, x1)), static_cast<int>(std::max(y0, y1))};
+  RECT r = win16::gdi::to_surface(*dc, logical);
+  const win16::gdi::Brush* brush = registry().selected_brush(dc->brush);
+  bool has_pattern = brush != nullptr && !brush->hollow;
+  uint32_t pattern = has_pattern ? win16::gdi::to_pixel(brush->color) : 0;
+  switch (rop) {
+    case PATCOPY:
+      if (has_pattern) win16::gdi::fill_pixels(*dc, r, pattern);
+      return TRUE;
+    case PATINVERT:
+      if (has_pattern) win16::gdi::xor_pixels(*dc, r, pattern);
+      return TRUE;
+    case DSTINVERT: win16::gdi::xor_pixels(*dc, r, 0x00FFFFFF); return TRUE;
+    case BLACKNESS: win16::gdi::fill_pixels(*dc, r, 0x000000); return TRUE;
+    case WHITENESS: win16::gdi::fill_pixels(*dc, r, 0xFFFFFF); return TRUE;
+    default: return FALSE;
+  }
+}
+
+int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
+  if (lprc != nullptr)
+    WIN16_TRACE(gdi, "FillRect hdc=0x%04X rect=%d,%d,%d,%d brush=0x%04X", hdc, lprc->left,
+                lprc->top, lprc->right, lprc->bottom, hbr);
+  Dc* dc = registry().dc(hdc);
+  const win16::gdi::Brush* brush = registry().brush(hbr);
+  if (dc == nullptr || brush == nullptr || lprc == nullptr) return 0;
+  if (brush->hollow) return 1;
+  RECT logical{clamp_coord(lprc->left), clamp_coord(lprc->top), clamp_coord(lprc->right),
+               clamp_coord(lprc->bottom)};
+  win16::gdi::fill_pixels(*dc, win16::gdi::to_surface(*dc, logical),
+                          win16::gdi::to_pixel(brush->color));
+  return 1;
+}
+
+DWORD MoveTo(HDC hdc, int x, int y) {
+  WIN16_TRACE(gdi, "MoveTo hdc=0x%04X x=%d y=%d", hdc, x, y);
+  Dc* dc = registry().dc(hdc);
+  if (dc == nullptr) return 0;
+  POINT old = dc->pos;
+  dc->pos = POINT{clamp_coord(x), clamp_coord(y)};
+  return static_cast<DWORD>(MAKELONG(old.x, old.y));
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+  WIN16_TRACE(gdi, "LineTo hdc=0x%04X x=%d y=%d", hdc, x, y);
+  Dc* dc = registry().dc(hdc);
+  if (dc == nullptr) return FALSE;
+  POINT to{clamp_coord(x), clamp_coord(y)};
+  if (const win16::gdi::Pen* pen = registry().selected_pen(dc->pen))
+    win16::gdi::draw_line(*dc, dc->pos, to, *pen);
+  dc->pos = to;
+  return TRUE;
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+  Dc* dc = registry().dc(hdc);
+  if (dc == nullptr) return win16::gdi::kInvalidColor;
+  POINT p = win16::gdi::to_surface(*dc, clamp_coord(x), clamp_coord(y));
+  RECT clip = win16::gdi::drawable_rect(*dc);
+  if (p.x < clip.left || p.x >= clip.right || p.y < clip.top || p.y >= clip.bottom)
+    return win16::gdi::kInvalidColor;
+  return win16::gdi::colorref_from_pixel(dc->target.surface->at(p.x, p.y));
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+  WIN16_TRACE(gdi, "SetPixel hdc=0x%04X x=%d y=%d color=0x%06X", hdc, x, y, color);
+  Dc* dc = registry().dc(hdc);
+  if (dc == nullptr) return win16::gdi::kInvalidColor;
+  POINT p = win16::gdi::to_surface(*dc, clamp_coord(x), clamp_coord(y));
+  RECT clip = win16::gdi::drawable_rect(*dc);
+  if (p.x < clip.left || p.x >= clip.right || p.y < clip.top || p.y >= clip.bottom)
+    return win16::gdi::kInvalidColor;
+  win16::gdi::fill_pixels(*dc, RECT{p.x, p.y, p.x + 1, p.y + 1}, win16::gdi::to_pixel(color));
+  return color & 0x00FFFFFF;
+}

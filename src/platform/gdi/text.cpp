@@ -1,0 +1,330 @@
+// text.cpp - text output: TextOut, DrawText, GetTextExtent, GetTextMetrics.
+//
+// Both drawing calls end in draw_run(): a run of characters (with advances
+// already laid out) placed by the top-left corner of its cell. In opaque
+// mode the cell, [x, x + extent) x [y, y + tmHeight), is filled with the
+// background colour and the glyphs are blended into it, their ink kept
+// inside the cell, so that an opaque text changes exactly its cell and a
+// later one drawn in the same place covers it. In transparent mode the
+// glyphs are blended over what is there.
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "gdi/font.h"
+#include "gdi/objects.h"
+#include "gdi/raster.h"
+#include "trace/trace.h"
+
+namespace win16::gdi {
+
+namespace {
+
+struct Item {
+  uint8_t ch = 0;
+  bool underline = false;  // marked by a '&' prefix
+  bool tab = false;        // an expanded tab: space only
+  int advance = 0;
+};
+
+using Items = std::vector<Item>;
+
+inline uint32_t blend(uint32_t dst, uint32_t src, unsigned a) {
+  unsigned inv = 255 - a;
+  unsigned r = (((src >> 16) & 0xFF) * a + ((dst >> 16) & 0xFF) * inv + 127) / 255;
+  unsigned g = (((src >> 8) & 0xFF) * a + ((dst >> 8) & 0xFF) * inv + 127) / 255;
+  unsigned b = ((src & 0xFF) * a + (dst & 0xFF) * inv + 127) / 255;
+  return (r << 16) | (g << 8) | b;
+}
+
+// The last colour pair's ramp from background to text, one entry per coverage.
+struct BlendRamp {
+  uint32_t text = 0, bk = 0;
+  bool valid = false;
+  uint32_t pixel[256];
+};
+
+const uint32_t* ramp_for(uint32_t text, uint32_t bk) {
+  static BlendRamp ramp;
+  if (!ramp.valid || ramp.text != text || ramp.bk != bk) {
+    for (unsigned a = 0; a < 256; ++a) ramp.pixel[a] = blend(bk, text, a);
+    ramp.text = text;
+    ramp.bk = bk;
+    ramp.valid = true;
+  }
+  return ramp.pixel;
+}
+
+int run_extent(const Items& items) {
+  long w = 0;
+  for (const Item& it : items) w += it.advance;
+  return static_cast<int>(std::min(w, 1L << 24));
+}
+
+// Draws a laid-out run with its cell's top-left corner at logical (x, y),
+// clipped to `clip` (surface pixels, already within the context).
+void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
+  if (items.empty() || rect_empty(clip)) return;
+  const FontMetrics& m = system_font_metrics();
+  const POINT origin = to_surface(dc, x, y);
+  const RECT cell{origin.x, origin.y, origin.x + run_extent(items), origin.y + m.height};
+  const bool opaque = dc.bk_mode == OPAQUE;
+  const uint32_t text = to_pixel(dc.text_color);
+  const uint32_t bk = to_pixel(dc.bk_color);
+  const RECT ink_clip = opaque ? rect_intersect(cell, clip) : clip;
+  Surface& s = *dc.target.surface;
+
+  RECT touched{0, 0, 0, 0};
+  if (opaque && !rect_empty(ink_clip)) {
+    for (int row = ink_clip.top; row < ink_clip.bottom; ++row)
+      std::fill(s.row(row) + ink_clip.left, s.row(row) + ink_clip.right, bk);
+    touched = ink_clip;
+  }
+  const uint32_t* ramp = opaque ? ramp_for(text, bk) : nullptr;
+  const int baseline = origin.y + m.ascent;
+  int pen = origin.x;
+  for (const Item& it : items) {
+    if (!it.tab && !rect_empty(ink_clip)) {
+      const GlyphImage& g = system_glyph(it.ch);
+      const int gx = pen + g.left, gy = baseline - g.top;
+      RECT r = rect_intersect(RECT{gx, gy, gx + g.width, gy + g.height}, ink_clip);
+      for (int row = r.top; row < r.bottom; ++row) {
+        const uint8_t* a = g.alpha.data() + static_cast<size_t>(row - gy) * g.width;
+        uint32_t* p = s.row(row);
+        for (int col = r.left; col < r.right; ++col) {
+          const unsigned cover = a[col - gx];
+          if (cover == 0) continue;
+          p[col] = ramp != nullptr ? ramp[cover] : blend(p[col], text, cover);
+        }
+      }
+      touched = rect_union(touched, r);
+    }
+    if (it.underline) {
+      const int top = baseline + m.underline_offset;
+      RECT r =
+          rect_intersect(RECT{pen, top, pen + it.advance, top + m.underline_thickness}, ink_clip);
+      for (int row = r.top; row < r.bottom; ++row)
+        std::fill(s.row(row) + r.left, s.row(row) + r.right, text);
+      touched = rect_union(touched, r);
+    }
+    pen += it.advance;
+  }
+  note_damage(dc, touched);
+}
+
+void plain_items(const char* text, int count, Items* out) {
+  out->clear();
+  for (int i = 0; i < count; ++i) {
+    Item it;
+    it.ch = static_cast<uint8_t>(text[i]);
+    it.advance = system_advance(it.ch);
+    out->push_back(it);
+  }
+}
+
+// ---------------------------------------------------------------- DrawText's layout
+
+struct Line {
+  Items items;
+  int width = 0;
+};
+
+bool is_blank(const Item& it) {
+  return it.tab || it.ch == ' ';
+}
+
+// One source line as items: '&' prefixes resolved, tabs marked.
+Items parse_line(std::string_view text, UINT format) {
+  Items items;
+  const bool prefix = (format & DT_NOPREFIX) == 0;
+  const bool tabs = (format & DT_EXPANDTABS) != 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    Item it;
+    it.ch = static_cast<uint8_t>(text[i]);
+    if (prefix && it.ch == '&') {
+      if (i + 1 >= text.size()) break;  // a lone '&' at the end shows nothing
+      it.ch = static_cast<uint8_t>(text[++i]);
+      it.underline = it.ch != '&';
+    }
+    it.tab = tabs && it.ch == '\t';
+    items.push_back(it);
+  }
+  return items;
+}
+
+// Sets the advances of items[begin, end) as laid out from a line start;
+// gives the width. Tabs stop every eight average characters.
+int lay_out(Items& items, size_t begin, size_t end) {
+  const int stop = 8 * std::max(1, system_font_metrics().ave_char_width);
+  int x = 0;
+  for (size_t i = begin; i < end; ++i) {
+    Item& it = items[i];
+    it.advance = it.tab ? (x / stop + 1) * stop - x : system_advance(it.ch);
+    x += it.advance;
+  }
+  return x;
+}
+
+// Splits one source line where it would pass max_width, at blanks; a word
+// wider than the whole width stays on a line of its own. The blanks at a
+// break are dropped.
+void break_words(Items items, int max_width, std::vector<Line>* out) {
+  size_t start = 0;
+  const size_t n = items.size();
+  do {
+    lay_out(items, start, n);
+    int x = 0;
+    size_t brk = n, end = n, next = n;
+    for (size_t i = start; i < n; ++i) {
+      if (is_blank(items[i])) {
+        if (i > start && !is_blank(items[i - 1])) brk = i;
+      } else if (x + items[i].advance > max_width && brk != n) {
+        end = brk;
+        for (next = brk; next < n && is_blank(items[next]); ++next) {
+        }
+        break;
+      }
+      x += items[i].advance;
+    }
+    Line line;
+    line.items.assign(items.begin() + static_cast<ptrdiff_t>(start),
+                      items.begin() + static_cast<ptrdiff_t>(end));
+    line.width = lay_out(line.items, 0, line.items.size());
+    out->push_back(std::move(line));
+    start = next;
+  } while (start < n);
+}
+
+std::vector<Line> lay_out_text(std::string_view text, const RECT& rect, UINT format) {
+  std::vector<Line> lines;
+  auto add = [&](std::string_view source) {
+    Items items = parse_line(source, format);
+    if ((format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0 && !items.empty()) {
+      break_words(std::move(items), rect.right - rect.left, &lines);
+      return;
+    }
+    Line line;
+    line.items = std::move(items);
+    line.width = lay_out(line.items, 0, line.items.size());
+    lines.push_back(std::move(line));
+  };
+  if ((format & DT_SINGLELINE) != 0) {
+    add(text);
+    return lines;
+  }
+  // Lines end at CR, LF or CR LF; a break at the very end starts no new line.
+  size_t begin = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    add(text.substr(begin, i - begin));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    begin = i + 1;
+  }
+  if (begin < text.size()) add(text.substr(begin));
+  return lines;
+}
+
+int resolved_count(LPCSTR text, int count) {
+  if (text == nullptr) return 0;
+  if (count < 0) return static_cast<int>(std::min<size_t>(std::strlen(text), 1u << 20));
+  return count;
+}
+
+}  // namespace
+
+}  // namespace win16::gdi
+
+using win16::gdi::Dc;
+using win16::gdi::registry;
+
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* lptm) {
+  if (registry().dc(hdc) == nullptr || lptm == nullptr) return FALSE;
+  const win16::gdi::FontMetrics& m = win16::gdi::system_font_metrics();
+  *lptm = TEXTMETRIC{};
+  lptm->tmHeight = m.height;
+  lptm->tmAscent = m.ascent;
+  lptm->tmDescent = m.descent;
+  lptm->tmInternalLeading = m.height - m.pixel_size;
+  lptm->tmExternalLeading = 0;
+  lptm->tmAveCharWidth = m.ave_char_width;
+  lptm->tmMaxCharWidth = m.max_char_width;
+  lptm->tmWeight = 700;
+  lptm->tmFirstChar = 0x20;
+  lptm->tmLastChar = 0xFF;
+  lptm->tmDefaultChar = 0x80;
+  lptm->tmBreakChar = 0x20;
+  lptm->tmPitchAndFamily = 0x21;  // a Swiss face of variable pitch
+  lptm->tmCharSet = 0;            // ANSI
+  lptm->tmDigitizedAspectX = m.dpi;
+  lptm->tmDigitizedAspectY = m.dpi;
+  return TRUE;
+}
+
+DWORD GetTextExtent(HDC hdc, LPCSTR lpString, int nCount) {
+  if (registry().dc(hdc) == nullptr) return 0;
+  long width = 0;
+  for (int i = 0; lpString != nullptr && i < nCount; ++i)
+    width += win16::gdi::system_advance(static_cast<uint8_t>(lpString[i]));
+  int height = win16::gdi::system_font_metrics().height;
+  return static_cast<DWORD>(MAKELONG(std::min(width, 0xFFFFL), height));
+}
+
+BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int nCount) {
+  WIN16_TRACE(gdi, "TextOut hdc=0x%04X x=%d y=%d n=%d %s", hdc, x, y, nCount,
+              win16::trace::quote(lpString, nCount < 0 ? 0 : nCount).c_str());
+  Dc* dc = registry().dc(hdc);
+  if (dc == nullptr || nCount < 0 || (lpString == nullptr && nCount > 0)) return FALSE;
+  static win16::gdi::Items items;  // reused: one text at a time, no allocation per call
+  win16::gdi::plain_items(lpString, nCount, &items);
+  win16::gdi::draw_run(*dc, win16::gdi::clamp_coord(x), win16::gdi::clamp_coord(y), items,
+                       win16::gdi::drawable_rect(*dc));
+  return TRUE;
+}
+
+int DrawText(HDC hdc, LPCSTR lpString, int nCount, RECT* lpRect, UINT uFormat) {
+  namespace g = win16::gdi;
+  const int count = g::resolved_count(lpString, nCount);
+  if (lpRect != nullptr)
+    WIN16_TRACE(gdi, "DrawText hdc=0x%04X n=%d rect=%d,%d,%d,%d flags=0x%X %s", hdc, count,
+                lpRect->left, lpRect->top, lpRect->right, lpRect->bottom, uFormat,
+                win16::trace::quote(lpString, count).c_str());
+  Dc* dc = registry().dc(hdc);
+  if (dc == nullptr || lpRect == nullptr) return 0;
+  const RECT rect{g::clamp_coord(lpRect->left), g::clamp_coord(lpRect->top),
+                  g::clamp_coord(lpRect->right), g::clamp_coord(lpRect->bottom)};
+  const int line_height = g::system_font_metrics().height;
+  std::vector<g::Line> lines =
+      g::lay_out_text(std::string_view(lpString != nullptr ? lpString : "", count), rect, uFormat);
+  const int total = static_cast<int>(lines.size()) * line_height;
+
+  if ((uFormat & DT_CALCRECT) != 0) {
+    int widest = 0;
+    for (const g::Line& line : lines) widest = std::max(widest, line.width);
+    lpRect->right = lpRect->left + widest;
+    lpRect->bottom = lpRect->top + total;
+    return total;
+  }
+
+  // Only a single line moves vertically; otherwise the text starts at the top.
+  int y = rect.top;
+  if ((uFormat & DT_SINGLELINE) != 0) {
+    if ((uFormat & DT_VCENTER) != 0) {
+      y = (rect.top + rect.bottom - line_height) / 2;
+    } else if ((uFormat & DT_BOTTOM) != 0) {
+      y = rect.bottom - line_height;
+    }
+  }
+  RECT clip = g::drawable_rect(*dc);
+  if ((uFormat & DT_NOCLIP) == 0) clip = g::rect_intersect(clip, g::to_surface(*dc, rect));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const g::Line& line = lines[i];
+    int x = rect.left;
+    if ((uFormat & DT_CENTER) != 0) {
+      x = (rect.left + rect.right - line.width) / 2;
+    } else if ((uFormat & DT_RIGHT) != 0) {
+      x = rect.right - line.width;
+    }
+    g::draw_run(*dc, x, y + static_cast<int>(i) * line_height, line.items, clip);
+  }
+  return lines.empty() ? 0 : y - rect.top + total;
+}

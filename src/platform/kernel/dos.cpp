@@ -1,0 +1,88 @@
+// dos.cpp - the DOS clock and calendar: the local time of the user's TZ, or
+// a fixed moment that a test sets.
+#include <time.h>
+
+#include <mutex>
+#include <optional>
+
+#include "testing.h"
+#include "win16.h"
+
+namespace win16::kernel {
+
+namespace {
+
+struct Reading {
+  int year, month, day, weekday;  // month 1-12, weekday 0 = Sunday
+  int hour, minute, second, hundredths;
+};
+
+std::optional<testing::LocalMoment>& fixed_moment() {
+  static std::optional<testing::LocalMoment> moment;
+  return moment;
+}
+
+// Day of the week of a date in the proleptic Gregorian calendar, 0 = Sunday.
+int weekday_of(int year, int month, int day) {
+  static constexpr int kMonthOffset[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (month < 1 || month > 12) return 0;
+  if (month < 3) year -= 1;
+  int w = (year + year / 4 - year / 100 + year / 400 + kMonthOffset[month - 1] + day) % 7;
+  return w < 0 ? w + 7 : w;
+}
+
+Reading read_clock() {
+  if (const auto& fixed = fixed_moment()) {
+    return {fixed->year,   fixed->month,
+            fixed->day,    weekday_of(fixed->year, fixed->month, fixed->day),
+            fixed->hour,   fixed->minute,
+            fixed->second, 0};
+  }
+  // TZ is read once; localtime_r does not look at it again by itself.
+  static std::once_flag tz_once;
+  std::call_once(tz_once, [] { tzset(); });
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local {};
+  time_t seconds = now.tv_sec;
+  localtime_r(&seconds, &local);
+  return {local.tm_year + 1900,
+          local.tm_mon + 1,
+          local.tm_mday,
+          local.tm_wday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec > 59 ? 59 : local.tm_sec,  // a leap second reads as :59
+          static_cast<int>(now.tv_nsec / 10000000)};
+}
+
+}  // namespace
+
+}  // namespace win16::kernel
+
+namespace win16::testing {
+
+void set_fixed_time(const LocalMoment& moment) {
+  kernel::fixed_moment() = moment;
+}
+void clear_fixed_time() {
+  kernel::fixed_moment().reset();
+}
+
+}  // namespace win16::testing
+
+void DosGetTime(BYTE* hour, BYTE* minute, BYTE* second, BYTE* hundredths) {
+  win16::kernel::Reading r = win16::kernel::read_clock();
+  if (hour != nullptr) *hour = static_cast<BYTE>(r.hour);
+  if (minute != nullptr) *minute = static_cast<BYTE>(r.minute);
+  if (second != nullptr) *second = static_cast<BYTE>(r.second);
+  if (hundredths != nullptr) *hundredths = static_cast<BYTE>(r.hundredths);
+}
+
+void DosGetDate(WORD* year, BYTE* month, BYTE* day, BYTE* weekday) {
+  win16::kernel::Reading r = win16::kernel::read_clock();
+  if (year != nullptr) *year = static_cast<WORD>(r.year);
+  if (month != nullptr) *month = static_cast<BYTE>(r.month);
+  if (day != nullptr) *day = static_cast<BYTE>(r.day);
+  if (weekday != nullptr) *weekday = static_cast<BYTE>(r.weekday);
+}

@@ -1,0 +1,138 @@
+// memory.cpp - local memory (LocalAlloc, LocalFree) and the free-memory
+// figures (GlobalCompact, GetFreeSpace), which come from /proc/meminfo.
+//
+// The clock asks for the figures every few seconds, so a reading is one
+// open, read and close into a stack buffer.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "kernel/kernel_internal.h"
+#include "testing.h"
+#include "win16.h"
+
+namespace win16::kernel {
+
+namespace {
+
+constexpr const char* kProcMeminfo = "/proc/meminfo";
+
+std::string& meminfo_path() {
+  static std::string path;  // empty: the real one
+  return path;
+}
+
+uint64_t saturating_add(uint64_t a, uint64_t b) {
+  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max()
+                                                      : a + b;
+}
+
+// "  123456 kB" -> bytes. Values are in kB, as the kernel writes them.
+bool parse_kib(std::string_view value, uint64_t* bytes) {
+  size_t i = 0;
+  while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
+  if (i == value.size() || value[i] < '0' || value[i] > '9') return false;
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  uint64_t kib = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+    unsigned digit = static_cast<unsigned>(value[i] - '0');
+    kib = kib > (kMax - digit) / 10 ? kMax : kib * 10 + digit;
+  }
+  *bytes = kib > kMax / 1024 ? kMax : kib * 1024;
+  return true;
+}
+
+}  // namespace
+
+MemInfo parse_meminfo(std::string_view text) {
+  struct Field {
+    std::string_view key;
+    uint64_t value = 0;
+    bool seen = false;
+  };
+  Field fields[] = {{"MemAvailable"}, {"MemFree"}, {"Buffers"}, {"Cached"}, {"SwapFree"}};
+  while (!text.empty()) {
+    size_t eol = text.find('\n');
+    std::string_view line = text.substr(0, eol);
+    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view key = line.substr(0, colon);
+    for (Field& f : fields) {
+      if (f.seen || key != f.key) continue;
+      f.seen = parse_kib(line.substr(colon + 1), &f.value);
+    }
+  }
+  auto& [available, memfree, buffers, cached, swapfree] = fields;
+  MemInfo info;
+  info.ok = true;
+  info.available = available.seen
+                       ? available.value
+                       : saturating_add(saturating_add(memfree.value, buffers.value), cached.value);
+  info.swap_free = swapfree.value;
+  return info;
+}
+
+MemInfo read_meminfo() {
+  const std::string& chosen = meminfo_path();
+  const char* path = chosen.empty() ? kProcMeminfo : chosen.c_str();
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buf[8192];
+  size_t used = 0;
+  while (used < sizeof buf) {
+    ssize_t n = read(fd, buf + used, sizeof buf - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    used += static_cast<size_t>(n);
+  }
+  close(fd);
+  std::string_view text(buf, used);
+  // A file larger than the buffer: drop the line that was cut short.
+  if (used == sizeof buf) {
+    size_t eol = text.rfind('\n');
+    text = text.substr(0, eol == std::string_view::npos ? 0 : eol + 1);
+  }
+  return parse_meminfo(text);
+}
+
+void reset_meminfo_file() {
+  meminfo_path().clear();
+}
+
+}  // namespace win16::kernel
+
+namespace win16::testing {
+
+void set_meminfo_file(const std::string& path) {
+  kernel::meminfo_path() = path;
+}
+
+}  // namespace win16::testing
+
+// As in a fixed local heap, the handle is the pointer itself.
+HLOCAL LocalAlloc(UINT uFlags, UINT uBytes) {
+  size_t size = uBytes == 0 ? 1 : uBytes;
+  return (uFlags & LMEM_ZEROINIT) != 0 ? std::calloc(1, size) : std::malloc(size);
+}
+
+HLOCAL LocalFree(HLOCAL hMem) {
+  std::free(hMem);
+  return nullptr;  // as Windows does: NULL means freed
+}
+
+// The largest free block: what the system could hand out without swapping.
+QWORD GlobalCompact(DWORD dwMinFree) {
+  (void)dwMinFree;
+  return win16::kernel::read_meminfo().available;
+}
+
+QWORD GetFreeSpace(UINT fuFlags) {
+  win16::kernel::MemInfo info = win16::kernel::read_meminfo();
+  if ((fuFlags & GMEM_NOT_BANKED) != 0) return info.available;
+  return win16::kernel::saturating_add(info.available, info.swap_free);
+}

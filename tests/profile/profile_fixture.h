@@ -1,0 +1,115 @@
+// profile_fixture.h - a temporary Windows directory for settings-file tests,
+// with the environment it changes put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "win16.h"
+
+namespace profile_test {
+
+// Sets or clears one environment variable for the life of the object.
+class EnvVar {
+ public:
+  explicit EnvVar(const char* name) : m_name(name) {
+    if (const char* v = getenv(name)) m_saved = v;
+  }
+  ~EnvVar() {
+    if (m_saved) {
+      setenv(m_name.c_str(), m_saved->c_str(), 1);
+    } else {
+      unsetenv(m_name.c_str());
+    }
+  }
+  void set(const std::string& value) { setenv(m_name.c_str(), value.c_str(), 1); }
+  void clear() { unsetenv(m_name.c_str()); }
+
+ private:
+  std::string m_name;
+  std::optional<std::string> m_saved;
+};
+
+// A case's description as a test-name part: letters and digits, '_' between words.
+inline std::string name_part(const char* what) {
+  std::string out;
+  for (const char* p = what; *p != '\0'; ++p) {
+    bool word = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9');
+    if (word) {
+      out += *p;
+    } else if (!out.empty() && out.back() != '_') {
+      out += '_';
+    }
+  }
+  while (!out.empty() && out.back() == '_') out.pop_back();
+  return out;
+}
+
+inline std::string make_temp_dir() {
+  char tmpl[] = "/tmp/tavrin-profile-XXXXXX";
+  const char* dir = mkdtemp(tmpl);
+  return dir != nullptr ? dir : "";
+}
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void spit(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+inline bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// $WINDIR is a fresh temporary folder; TAVRIN.INI in it is the file under test.
+class ProfileTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kFile = "TAVRIN.INI";
+
+  void SetUp() override {
+    m_dir = make_temp_dir();
+    ASSERT_FALSE(m_dir.empty());
+    m_windir.set(m_dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(m_dir, ec);
+  }
+
+  std::string path(const std::string& name = kFile) const { return m_dir + "/" + name; }
+  void put(const std::string& content) { spit(path(), content); }
+  std::string file() const { return slurp(path()); }
+
+  // The string the key reads as, with "(default)" for the default.
+  std::string read(const char* section, const char* key, int size = 256) {
+    std::string buf(static_cast<size_t>(size), '#');
+    int n = GetPrivateProfileString(section, key, "(default)", buf.data(), size, kFile);
+    EXPECT_EQ(buf[static_cast<size_t>(n)], '\0');
+    return buf.substr(0, static_cast<size_t>(n));
+  }
+  BOOL write(const char* section, const char* key, const char* value) {
+    return WritePrivateProfileString(section, key, value, kFile);
+  }
+
+  std::string m_dir;
+  EnvVar m_windir{"WINDIR"};
+};
+
+}  // namespace profile_test
