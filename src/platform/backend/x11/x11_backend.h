@@ -1,0 +1,172 @@
+// x11_backend.h - the real display, over Xlib.
+//
+// One connection per backend. Top-level windows are managed X windows with
+// no decorations (the layer draws its own border), placed exactly where
+// asked. Pictures go up with XPutImage; input and window-manager events come
+// back as Event records; messages to other processes' windows travel as
+// client messages (see x11_util.h for the protocol).
+//
+// Start reading at open() in x11_backend.cpp; events are translated in
+// x11_events.cpp, cross-process lookup and posting live in x11_remote.cpp.
+//
+// Process-wide state, on purpose: the Xlib error and I/O error handlers are
+// global, so a small registry maps each open connection to its backend; and
+// when SIGPIPE still has its default action, an empty handler is installed
+// so that writing to a server that died gives an error instead of killing
+// the process (a handler, unlike SIG_IGN, is not inherited by programs we
+// start).
+//
+// A lost display (the server died or the connection broke) does not end the
+// process: the I/O error exit handler marks the backend lost and returns;
+// from then on every call does nothing and next_event reports display_lost
+// once.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+
+namespace win16::backend::x11 {
+
+class X11Backend final : public Backend {
+ public:
+  // Connects to $DISPLAY; nullptr with the reason in *error when it cannot.
+  static std::unique_ptr<X11Backend> open(std::string* error);
+  ~X11Backend() override;
+  X11Backend(const X11Backend&) = delete;
+  X11Backend& operator=(const X11Backend&) = delete;
+
+  int fd() const override;
+  int dpi() const override { return m_dpi; }
+  int screen_width() const override { return m_screen_w; }
+  int screen_height() const override { return m_screen_h; }
+
+  NativeWindow create_window(const WindowParams& params) override;
+  void destroy_window(NativeWindow w) override;
+  void set_visible(NativeWindow w, bool visible) override;
+  void set_geometry(NativeWindow w, int x, int y, int width, int height) override;
+  void set_title(NativeWindow w, const std::string& title) override;
+  void present(NativeWindow w, const gdi::Surface& surface, const IntRect& rect) override;
+  void flush() override;
+  bool next_event(Event& ev) override;
+  bool begin_system_move(NativeWindow w, int root_x, int root_y, int button) override;
+  bool grab_pointer(NativeWindow w) override;
+  void ungrab_pointer() override;
+  bool query_pointer(int* root_x, int* root_y, unsigned* buttons) override;
+  NativeWindow find_window(const char* class_name, const char* title) override;
+  bool is_own_window(NativeWindow w) const override;
+  bool post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) override;
+
+  // ---- beyond the interface (tests)
+  Display* display() const { return m_dpy; }
+  // Waits until the server has handled every request sent so far.
+  void sync();
+  bool lost() const { return m_lost; }
+  // How many protocol errors the server reported on this connection.
+  unsigned long error_count() const { return m_error_count; }
+
+ private:
+  enum AtomId {
+    kWmProtocols,
+    kWmDeleteWindow,
+    kMotifWmHints,
+    kNetWmName,
+    kUtf8String,
+    kNetWmIcon,
+    kNetWmPid,
+    kNetWmWindowType,
+    kNetWmWindowTypeNormal,
+    kNetWmWindowTypeDialog,
+    kNetSupportingWmCheck,
+    kNetSupported,
+    kNetWmMoveresize,
+    kNetClientList,
+    kTavrinPost,
+    kAtomCount
+  };
+
+  // What we know of one of our windows.
+  struct Win {
+    Window xid = 0;
+    GC gc = nullptr;
+    int want_x = 0, want_y = 0, want_w = 1, want_h = 1;      // last geometry we asked for
+    int known_x = 0, known_y = 0, known_w = 1, known_h = 1;  // last geometry user/ was told of
+    unsigned long geometry_serial = 0;                       // request that set the wanted geometry
+    bool shown = false;                                      // mapped by set_visible
+    bool parent_is_root = true;     // false once a window manager reparents it
+    bool reassert_pending = false;  // mapped under a window manager, not yet placed
+    bool has_expose = false;
+    IntRect expose;  // exposed area gathered until the last Expose
+  };
+
+  X11Backend() = default;
+  bool connect(std::string* error);
+  bool choose_visual(std::string* error);
+
+  Win* find(NativeWindow w);
+  const Win* find(NativeWindow w) const;
+  void set_size_hints(const Win& win);
+  void set_names(Window xid, const std::string& title);
+  void set_icon(Window xid, const WindowParams& params);
+  void move_to_wanted(Win& win);
+
+  // Window properties.
+  std::vector<unsigned long> get_list(Window w, Atom property, Atom type);
+  std::optional<std::string> get_text(Window w, Atom property, Atom type);
+  Window wm_check_window();
+  bool wm_supports(Atom feature);
+  std::optional<std::pair<int, int>> root_position(const Win& win);
+
+  // Events (x11_events.cpp).
+  void translate(XEvent& ev);
+  void on_expose(Win& win, const XExposeEvent& ev);
+  void on_button(Win& win, const XButtonEvent& ev);
+  void on_motion(Win& win, XEvent& ev);
+  void on_key(Win& win, XKeyEvent& ev);
+  void on_configure(Win& win, const XConfigureEvent& ev);
+  void on_map(Win& win);
+  void on_client_message(Win* win, const XClientMessageEvent& ev);
+  void report_geometry(Win& win, int x, int y, int w, int h);
+
+  // Cross-process windows (x11_remote.cpp).
+  bool window_matches(Window w, const char* class_name, const char* title,
+                      const std::string& title_utf8);
+
+  // Process-wide handlers (see the top of this file).
+  static int on_x_error(Display* dpy, XErrorEvent* ev);
+  static int on_io_error(Display* dpy);
+  static void on_io_exit(Display* dpy, void* self);
+  static X11Backend* registered(Display* dpy);
+
+  Display* m_dpy = nullptr;
+  int m_screen = 0;
+  Window m_root = 0;
+  Visual* m_visual = nullptr;
+  int m_depth = 0;
+  int m_bits_per_pixel = 32;
+  Colormap m_colormap = 0;
+  bool m_own_colormap = false;
+  bool m_standard_masks = true;  // 0x00RRGGBB in 32 bits: rows go up as they are
+  int m_dpi = 96;
+  int m_screen_w = 0, m_screen_h = 0;
+  Atom m_atoms[kAtomCount] = {};
+
+  std::map<Window, Win> m_windows;
+  std::deque<Event> m_pending;
+  std::vector<uint32_t> m_image;  // reused pixel buffer for XPutImage
+
+  bool m_lost = false;
+  bool m_lost_reported = false;
+  unsigned long m_error_count = 0;
+  unsigned long m_last_error_serial = 0;
+};
+
+}  // namespace win16::backend::x11

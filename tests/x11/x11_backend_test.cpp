@@ -1,0 +1,988 @@
+// The X11 backend against a real server: each test program starts its own
+// Xvfb, the backend connects to it, and a second connection of the test's
+// own ("the observer") looks at what reached the server or plays the part
+// of another client or of a window manager.
+
+// clang-format off
+// GoogleTest before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+// clang-format on
+
+#include "backend/x11/x11_backend.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/x11/x11_util.h"
+
+extern char** environ;
+
+namespace win16::backend::x11 {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// How long we wait for the server before calling a test failed; never a
+// measure of speed.
+constexpr auto kPatience = std::chrono::seconds(15);
+
+bool on_path(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Runs a program to its end; gives its exit status (-1 when it did not run).
+int run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One Xvfb of our own, found by -displayfd.
+class Xvfb {
+ public:
+  static bool installed() { return on_path("Xvfb"); }
+
+  bool start(std::string* error, const char* screen = "640x480x24") {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      *error = "pipe failed";
+      return false;
+    }
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    std::string fd_text = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd_text.c_str(), "-screen",  "0",
+                          screen, "-nolisten",  "tcp",           "-noreset", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+      close(fds[0]);
+      m_pid = 0;
+      *error = "cannot run Xvfb";
+      return false;
+    }
+    std::string number;
+    auto deadline = Clock::now() + kPatience;
+    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0) continue;
+      char buf[32];
+      ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+      stop();
+      *error = "Xvfb did not report its display";
+      return false;
+    }
+    m_display = ":" + number.substr(0, number.find('\n'));
+    return true;
+  }
+
+  void stop() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = 0;
+  }
+
+  ~Xvfb() { stop(); }
+  const std::string& display() const { return m_display; }
+  bool running() const { return m_pid > 0; }
+
+ private:
+  pid_t m_pid = 0;
+  std::string m_display;
+};
+
+// ---- the observer's look at the server
+
+Atom atom(Display* x, const char* name) {
+  return XInternAtom(x, name, False);
+}
+
+std::vector<long> longs(Display* x, Window w, const char* property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(x, w, atom(x, property), 0, 1 << 16, False, AnyPropertyType, &type,
+                         &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    // Xlib widens the 32-bit values with their sign; CARDINALs have none.
+    const long* l = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < count; ++i) out.push_back(l[i] & 0xFFFFFFFFL);
+  }
+  if (data != nullptr) XFree(data);
+  return out;
+}
+
+// A text property and its type's name ("" when it is missing).
+std::pair<std::string, std::string> text(Display* x, Window w, const char* property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::pair<std::string, std::string> out;
+  if (XGetWindowProperty(x, w, atom(x, property), 0, 1024, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr && format == 8) {
+    out.first.assign(reinterpret_cast<const char*>(data), count);
+    char* name = XGetAtomName(x, type);
+    out.second = name;
+    XFree(name);
+  }
+  if (data != nullptr) XFree(data);
+  return out;
+}
+
+struct Place {
+  int x = 0, y = 0, width = 0, height = 0;
+  unsigned border = 0;
+};
+
+Place place_of(Display* x, Window w) {
+  Place p;
+  Window root = 0, child = 0;
+  int rx = 0, ry = 0;
+  unsigned depth = 0, width = 0, height = 0;
+  XGetGeometry(x, w, &root, &rx, &ry, &width, &height, &p.border, &depth);
+  XTranslateCoordinates(x, w, root, 0, 0, &p.x, &p.y, &child);
+  p.width = static_cast<int>(width);
+  p.height = static_cast<int>(height);
+  return p;
+}
+
+int map_state(Display* x, Window w) {
+  XWindowAttributes attrs{};
+  XGetWindowAttributes(x, w, &attrs);
+  return attrs.map_state;
+}
+
+void send_client_message(Display* x, Window w, Atom type, int format, std::vector<long> l) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = type;
+  ev.xclient.format = format;
+  for (size_t i = 0; i < l.size() && i < 5; ++i) ev.xclient.data.l[i] = l[i];
+  XSendEvent(x, w, False, NoEventMask, &ev);
+  XSync(x, False);
+}
+
+// ---- waiting for the backend
+
+// Takes the backend's events until one satisfies want (or time runs out).
+// Everything taken goes to *seen when given.
+std::optional<Event> wait_event(Backend& b, const std::function<bool(const Event&)>& want,
+                                std::vector<Event>* seen = nullptr) {
+  auto deadline = Clock::now() + kPatience;
+  while (Clock::now() < deadline) {
+    Event ev;
+    while (b.next_event(ev)) {
+      if (seen != nullptr) seen->push_back(ev);
+      if (want(ev)) return ev;
+    }
+    if (b.fd() < 0) return std::nullopt;
+    pollfd p{b.fd(), POLLIN, 0};
+    poll(&p, 1, 100);
+  }
+  return std::nullopt;
+}
+
+auto kind_is(EventKind kind, NativeWindow w = 0) {
+  return [kind, w](const Event& ev) { return ev.kind == kind && (w == 0 || ev.window == w); };
+}
+
+// Everything the backend has once the server has handled all it was sent.
+std::vector<Event> drain(X11Backend& b) {
+  b.sync();
+  std::vector<Event> events;
+  Event ev;
+  while (b.next_event(ev)) events.push_back(ev);
+  return events;
+}
+
+WindowParams params(int x, int y, int w, int h, const char* title = "TAVRIN") {
+  WindowParams p;
+  p.x = x;
+  p.y = y;
+  p.width = w;
+  p.height = h;
+  p.class_name = "TAVRIN";
+  p.title = title;
+  return p;
+}
+
+// ---- the fixture: one server for the whole program, a backend and an
+// observer per test.
+
+class X11BackendTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Xvfb::installed()) return;
+    s_server = new Xvfb();
+    if (!s_server->start(&s_error)) return;
+    setenv("DISPLAY", s_server->display().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete s_server;
+    s_server = nullptr;
+  }
+
+  void SetUp() override {
+    if (!Xvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(s_server != nullptr && s_server->running()) << s_error;
+    setenv("DISPLAY", s_server->display().c_str(), 1);
+    std::string error;
+    m_a = X11Backend::open(&error);
+    ASSERT_TRUE(m_a) << error;
+    m_x = XOpenDisplay(nullptr);
+    ASSERT_NE(m_x, nullptr);
+    fcntl(ConnectionNumber(m_x), F_SETFD, FD_CLOEXEC);
+    m_root = DefaultRootWindow(m_x);
+  }
+
+  void TearDown() override {
+    m_a.reset();
+    if (m_x != nullptr) XCloseDisplay(m_x);
+  }
+
+  std::unique_ptr<X11Backend> second_backend() {
+    std::string error;
+    auto b = X11Backend::open(&error);
+    EXPECT_TRUE(b) << error;
+    return b;
+  }
+
+  // A mapped window of a's, once it has been exposed.
+  NativeWindow shown_window(int x, int y, int w, int h, const char* title = "TAVRIN") {
+    NativeWindow win = m_a->create_window(params(x, y, w, h, title));
+    m_a->set_visible(win, true);
+    m_a->flush();
+    EXPECT_TRUE(wait_event(*m_a, kind_is(EventKind::expose, win)));
+    return win;
+  }
+
+  static Xvfb* s_server;
+  static std::string s_error;
+  std::unique_ptr<X11Backend> m_a;
+  Display* m_x = nullptr;  // the observer
+  Window m_root = 0;
+};
+
+Xvfb* X11BackendTest::s_server = nullptr;
+std::string X11BackendTest::s_error;
+
+TEST_F(X11BackendTest, ConnectionDescribesTheScreen) {
+  EXPECT_EQ(m_a->screen_width(), 640);
+  EXPECT_EQ(m_a->screen_height(), 480);
+  EXPECT_EQ(m_a->dpi(), 96);
+  ASSERT_GE(m_a->fd(), 0);
+  EXPECT_NE(fcntl(m_a->fd(), F_GETFD) & FD_CLOEXEC, 0) << "the connection leaks into children";
+
+  // The resolution comes from Xft.dpi in the server's resources when set.
+  const char resources[] = "Xft.antialias:\t1\nXft.dpi:\t144\n";
+  XChangeProperty(m_x, m_root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources), sizeof resources - 1);
+  XSync(m_x, False);
+  auto b = second_backend();
+  XDeleteProperty(m_x, m_root, XA_RESOURCE_MANAGER);
+  XSync(m_x, False);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->dpi(), 144);
+}
+
+TEST_F(X11BackendTest, WindowStandsExactlyWhereAskedWithItsProperties) {
+  const uint32_t icon[4] = {0xFF102030, 0x80FFFFFF, 0x00000000, 0xFFABCDEF};
+  WindowParams p = params(37, 53, 95, 32, "TAVRIN2");
+  p.icon_width = 2;
+  p.icon_height = 2;
+  p.icon_argb = icon;
+  NativeWindow w = m_a->create_window(p);
+  ASSERT_NE(w, 0u);
+  EXPECT_TRUE(m_a->is_own_window(w));
+  m_a->sync();
+  EXPECT_EQ(map_state(m_x, w), IsUnmapped) << "shown before set_visible";
+
+  m_a->set_visible(w, true);
+  m_a->sync();
+  EXPECT_EQ(map_state(m_x, w), IsViewable);
+  Place place = place_of(m_x, w);
+  EXPECT_EQ(place.x, 37);
+  EXPECT_EQ(place.y, 53);
+  EXPECT_EQ(place.width, 95);
+  EXPECT_EQ(place.height, 32);
+  EXPECT_EQ(place.border, 0u);
+
+  XClassHint hint{};
+  ASSERT_TRUE(XGetClassHint(m_x, w, &hint));
+  EXPECT_STREQ(hint.res_name, "TAVRIN");
+  EXPECT_STREQ(hint.res_class, "TAVRIN");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+
+  EXPECT_EQ(text(m_x, w, "_NET_WM_NAME"),
+            std::make_pair(std::string("TAVRIN2"), std::string("UTF8_STRING")));
+  EXPECT_EQ(text(m_x, w, "WM_NAME"), std::make_pair(std::string("TAVRIN2"), std::string("STRING")));
+  EXPECT_FALSE(text(m_x, w, "WM_CLIENT_MACHINE").first.empty());
+
+  std::vector<long> expected_icon = {2, 2, 0xFF102030, 0x80FFFFFF, 0x00000000, 0xFFABCDEF};
+  EXPECT_EQ(longs(m_x, w, "_NET_WM_ICON"), expected_icon);
+  std::vector<long> motif = longs(m_x, w, "_MOTIF_WM_HINTS");
+  ASSERT_GE(motif.size(), 3u);
+  EXPECT_EQ(motif[0] & 2, 2) << "decorations field not marked valid";
+  EXPECT_EQ(motif[2], 0) << "decorations asked for";
+  EXPECT_EQ(longs(m_x, w, "_NET_WM_PID"), std::vector<long>{getpid()});
+  EXPECT_EQ(longs(m_x, w, "_NET_WM_WINDOW_TYPE"),
+            std::vector<long>{static_cast<long>(atom(m_x, "_NET_WM_WINDOW_TYPE_NORMAL"))});
+  std::vector<long> protocols = longs(m_x, w, "WM_PROTOCOLS");
+  EXPECT_NE(std::find(protocols.begin(), protocols.end(),
+                      static_cast<long>(atom(m_x, "WM_DELETE_WINDOW"))),
+            protocols.end());
+
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(m_x, w, &hints, &supplied));
+  EXPECT_EQ(hints.flags & (USPosition | USSize | PPosition), USPosition | USSize | PPosition);
+  EXPECT_EQ(hints.x, 37);
+  EXPECT_EQ(hints.y, 53);
+  EXPECT_EQ(hints.width, 95);
+  EXPECT_EQ(hints.height, 32);
+  Window owner = 0;
+  EXPECT_FALSE(XGetTransientForHint(m_x, w, &owner));
+}
+
+TEST_F(X11BackendTest, DialogIsTransientForItsOwner) {
+  NativeWindow owner = m_a->create_window(params(10, 10, 50, 20));
+  WindowParams p = params(20, 20, 200, 150, "Tavrin Clock Setup");
+  p.class_name = "#32770";
+  p.transient_for = owner;
+  NativeWindow dialog = m_a->create_window(p);
+  m_a->sync();
+  Window told = 0;
+  ASSERT_TRUE(XGetTransientForHint(m_x, dialog, &told));
+  EXPECT_EQ(told, owner);
+  EXPECT_EQ(longs(m_x, dialog, "_NET_WM_WINDOW_TYPE"),
+            std::vector<long>{static_cast<long>(atom(m_x, "_NET_WM_WINDOW_TYPE_DIALOG"))});
+}
+
+TEST_F(X11BackendTest, TitleChangesKeepLatin1AndUtf8Apart) {
+  NativeWindow w = m_a->create_window(params(0, 0, 10, 10));
+  m_a->set_title(w, "Caf\xE9");
+  m_a->sync();
+  EXPECT_EQ(text(m_x, w, "WM_NAME").first, "Caf\xE9");
+  EXPECT_EQ(text(m_x, w, "_NET_WM_NAME").first, "Caf\xC3\xA9");
+  EXPECT_EQ(m_a->find_window("TAVRIN", "Caf\xE9"), w);
+}
+
+TEST_F(X11BackendTest, PresentPutsTheRectangleOnTheScreen) {
+  constexpr int kW = 40, kH = 30, kX = 100, kY = 120;
+  NativeWindow w = shown_window(kX, kY, kW, kH);
+  gdi::Surface s;
+  s.resize(kW, kH);
+  auto pattern = [](int x, int y) {
+    return static_cast<uint32_t>((x * 6) << 16 | (y * 8) << 8 | 0x33);
+  };
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) s.row(y)[x] = pattern(x, y);
+  m_a->present(w, s, {0, 0, kW, kH});
+  m_a->sync();
+
+  auto screen = [&](int x, int y) {
+    XImage* img = XGetImage(m_x, m_root, kX, kY, kW, kH, AllPlanes, ZPixmap);
+    EXPECT_NE(img, nullptr);
+    unsigned long p = img != nullptr ? XGetPixel(img, x, y) & 0xFFFFFF : 0;
+    if (img != nullptr) XDestroyImage(img);
+    return static_cast<uint32_t>(p);
+  };
+  XImage* img = XGetImage(m_x, m_root, kX, kY, kW, kH, AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  int wrong = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if ((XGetPixel(img, x, y) & 0xFFFFFF) != pattern(x, y)) ++wrong;
+  XDestroyImage(img);
+  EXPECT_EQ(wrong, 0) << "pixels differ from the surface";
+
+  // Only the rectangle asked for goes up; one reaching past the surface is cut.
+  for (auto& p : s.pixels) p = 0x00FF0000;
+  m_a->present(w, s, {10, 5, 20, 15});
+  m_a->sync();
+  EXPECT_EQ(screen(10, 5), 0xFF0000u);
+  EXPECT_EQ(screen(19, 14), 0xFF0000u);
+  EXPECT_EQ(screen(9, 5), pattern(9, 5));
+  EXPECT_EQ(screen(20, 14), pattern(20, 14));
+  EXPECT_EQ(screen(10, 15), pattern(10, 15));
+  for (auto& p : s.pixels) p = 0x000000FF;
+  m_a->present(w, s, {-5, -5, 500, 500});
+  m_a->sync();
+  EXPECT_EQ(screen(0, 0), 0x0000FFu);
+  EXPECT_EQ(screen(kW - 1, kH - 1), 0x0000FFu);
+}
+
+TEST_F(X11BackendTest, UncoveringExposesTheCoveredPart) {
+  NativeWindow w = shown_window(50, 50, 100, 80);
+  Window cover = XCreateSimpleWindow(m_x, m_root, 70, 60, 30, 20, 0, 0, 0);
+  XSetWindowAttributes attrs{};
+  attrs.override_redirect = True;
+  XChangeWindowAttributes(m_x, cover, CWOverrideRedirect, &attrs);
+  XMapRaised(m_x, cover);
+  XSync(m_x, False);
+  drain(*m_a);
+  XUnmapWindow(m_x, cover);
+  XSync(m_x, False);
+  auto ev = wait_event(*m_a, kind_is(EventKind::expose, w));
+  ASSERT_TRUE(ev);
+  EXPECT_LE(ev->rect.left, 20);
+  EXPECT_LE(ev->rect.top, 10);
+  EXPECT_GE(ev->rect.right, 50);
+  EXPECT_GE(ev->rect.bottom, 30);
+  XDestroyWindow(m_x, cover);
+}
+
+TEST_F(X11BackendTest, PointerInputCarriesButtonsAndModifiers) {
+  NativeWindow w = shown_window(200, 150, 60, 40);
+  ASSERT_EQ(run({"xdotool", "mousemove", "210", "163", "keydown", "shift", "mousedown", "1",
+                 "mouseup", "1", "keyup", "shift", "mousedown", "3", "mouseup", "3"}),
+            0);
+  std::vector<Event> seen;
+  ASSERT_TRUE(wait_event(
+      *m_a, [](const Event& e) { return e.kind == EventKind::button_up && e.button == 3; }, &seen));
+  std::vector<Event> buttons;
+  bool moved_in = false;
+  for (const Event& e : seen) {
+    if (e.kind == EventKind::button_down || e.kind == EventKind::button_up) buttons.push_back(e);
+    if (e.kind == EventKind::motion && e.x == 10 && e.y == 13) moved_in = true;
+  }
+  EXPECT_TRUE(moved_in);
+  ASSERT_EQ(buttons.size(), 4u);
+  struct Want {
+    EventKind kind;
+    int button;
+    unsigned mods;
+  };
+  const Want want[] = {
+      {EventKind::button_down, 1, kModShift},  // the state before the press
+      {EventKind::button_up, 1, kModShift | kModLButton},
+      {EventKind::button_down, 3, 0},
+      {EventKind::button_up, 3, kModRButton},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(buttons[i].kind, want[i].kind) << i;
+    EXPECT_EQ(buttons[i].window, w) << i;
+    EXPECT_EQ(buttons[i].button, want[i].button) << i;
+    EXPECT_EQ(buttons[i].mods, want[i].mods) << i;
+    EXPECT_EQ(buttons[i].x, 10) << i;
+    EXPECT_EQ(buttons[i].y, 13) << i;
+    EXPECT_EQ(buttons[i].root_x, 210) << i;
+    EXPECT_EQ(buttons[i].root_y, 163) << i;
+  }
+  // The wheel is no button of ours.
+  ASSERT_EQ(run({"xdotool", "click", "4", "click", "5", "click", "1"}), 0);
+  seen.clear();
+  ASSERT_TRUE(wait_event(*m_a, kind_is(EventKind::button_up, w), &seen));
+  for (const Event& e : seen)
+    if (e.kind == EventKind::button_down || e.kind == EventKind::button_up) {
+      EXPECT_EQ(e.button, 1);
+    }
+}
+
+TEST_F(X11BackendTest, KeysGiveVirtualKeysAndCharacters) {
+  NativeWindow w = shown_window(300, 300, 40, 40);
+  // Without a window manager the focus follows the pointer.
+  ASSERT_EQ(run({"xdotool", "mousemove", "310", "310"}), 0);
+  ASSERT_EQ(run({"xdotool", "key", "Return", "a", "shift+1", "Tab", "Delete", "Escape"}), 0);
+  std::vector<Event> seen;
+  ASSERT_TRUE(wait_event(
+      *m_a, [](const Event& e) { return e.kind == EventKind::key_up && e.vk == 0x1B; }, &seen));
+  std::vector<Event> downs;
+  int ups = 0;
+  for (const Event& e : seen) {
+    if (e.kind == EventKind::key_down && e.vk != 0x10) downs.push_back(e);
+    if (e.kind == EventKind::key_up) ++ups;
+    if (e.kind == EventKind::key_down || e.kind == EventKind::key_up) {
+      EXPECT_EQ(e.window, w);
+    }
+  }
+  struct Want {
+    unsigned vk, ch, mods;
+  };
+  const Want want[] = {{0x0D, 0x0D, 0}, {'A', 'a', 0}, {'1', '!', kModShift},
+                       {0x09, 0x09, 0}, {0x2E, 0, 0},  {0x1B, 0x1B, 0}};
+  ASSERT_EQ(downs.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(downs[i].vk, want[i].vk) << i;
+    EXPECT_EQ(downs[i].ch, want[i].ch) << i;
+    EXPECT_EQ(downs[i].mods, want[i].mods) << i;
+  }
+  EXPECT_EQ(ups, 7);  // six keys and Shift
+}
+
+TEST_F(X11BackendTest, WindowManagerCloseBecomesCloseRequest) {
+  NativeWindow w = m_a->create_window(params(0, 0, 10, 10));
+  m_a->sync();
+  send_client_message(m_x, w, atom(m_x, "WM_PROTOCOLS"), 32,
+                      {static_cast<long>(atom(m_x, "WM_DELETE_WINDOW")), CurrentTime});
+  EXPECT_TRUE(wait_event(*m_a, kind_is(EventKind::close_request, w)));
+}
+
+TEST_F(X11BackendTest, ConfigureReportsOnlyRealChangesInScreenCoordinates) {
+  NativeWindow w = shown_window(10, 10, 60, 40);
+  for (const Event& e : drain(*m_a)) EXPECT_NE(e.kind, EventKind::configure) << "nothing moved";
+
+  // Our own move is known already: no report, but the server has it.
+  m_a->set_geometry(w, 30, 40, 70, 50);
+  for (const Event& e : drain(*m_a)) EXPECT_NE(e.kind, EventKind::configure) << "our own move";
+  Place place = place_of(m_x, w);
+  EXPECT_EQ(place.x, 30);
+  EXPECT_EQ(place.y, 40);
+  EXPECT_EQ(place.width, 70);
+  EXPECT_EQ(place.height, 50);
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(m_x, w, &hints, &supplied));
+  EXPECT_EQ(hints.x, 30);
+  EXPECT_EQ(hints.width, 70);
+
+  // Somebody else moves it.
+  XMoveWindow(m_x, w, 120, 90);
+  XSync(m_x, False);
+  auto ev = wait_event(*m_a, kind_is(EventKind::configure, w));
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->x, 120);
+  EXPECT_EQ(ev->y, 90);
+  EXPECT_EQ(ev->width, 70);
+  EXPECT_EQ(ev->height, 50);
+
+  // A window manager's synthetic notice is in root coordinates already.
+  XEvent notice{};
+  notice.xconfigure.type = ConfigureNotify;
+  notice.xconfigure.event = w;
+  notice.xconfigure.window = w;
+  notice.xconfigure.x = 300;
+  notice.xconfigure.y = 200;
+  notice.xconfigure.width = 70;
+  notice.xconfigure.height = 50;
+  XSendEvent(m_x, w, False, StructureNotifyMask, &notice);
+  XSync(m_x, False);
+  ev = wait_event(*m_a, kind_is(EventKind::configure, w));
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->x, 300);
+  EXPECT_EQ(ev->y, 200);
+
+  // Inside a frame, a real notice is frame-relative: reported on the screen.
+  Window frame = XCreateSimpleWindow(m_x, m_root, 200, 100, 150, 150, 0, 0, 0);
+  XMapWindow(m_x, frame);
+  XReparentWindow(m_x, w, frame, 5, 6);
+  XSync(m_x, False);
+  drain(*m_a);
+  XMoveWindow(m_x, w, 7, 8);
+  XSync(m_x, False);
+  ev = wait_event(*m_a, [w](const Event& e) {
+    return e.kind == EventKind::configure && e.window == w && e.x == 207;
+  });
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->y, 108);
+  XDestroyWindow(m_x, frame);
+  XSync(m_x, False);
+}
+
+TEST_F(X11BackendTest, PositionIsRestoredWhenAWindowManagerPlacesItElsewhere) {
+  // The observer plays a window manager that puts new windows at 200,210.
+  Window check = XCreateSimpleWindow(m_x, m_root, -10, -10, 1, 1, 0, 0, 0);
+  XChangeProperty(m_x, check, atom(m_x, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&check), 1);
+  XChangeProperty(m_x, m_root, atom(m_x, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
+  XSelectInput(m_x, m_root, SubstructureRedirectMask);
+  XSync(m_x, False);
+
+  NativeWindow w = m_a->create_window(params(50, 60, 40, 30));
+  m_a->set_visible(w, true);
+  m_a->flush();
+  std::vector<Event> seen;
+  auto deadline = Clock::now() + kPatience;
+  Place place;
+  while (Clock::now() < deadline) {
+    while (XPending(m_x) > 0) {
+      XEvent ev;
+      XNextEvent(m_x, &ev);
+      if (ev.type == MapRequest && ev.xmaprequest.window == w) {
+        XMoveWindow(m_x, w, 200, 210);
+        XMapWindow(m_x, w);
+      } else if (ev.type == ConfigureRequest) {
+        XWindowChanges c{};
+        c.x = ev.xconfigurerequest.x;
+        c.y = ev.xconfigurerequest.y;
+        c.width = ev.xconfigurerequest.width;
+        c.height = ev.xconfigurerequest.height;
+        XConfigureWindow(m_x, ev.xconfigurerequest.window,
+                         ev.xconfigurerequest.value_mask & (CWX | CWY | CWWidth | CWHeight), &c);
+      }
+    }
+    XSync(m_x, False);
+    Event e;
+    while (m_a->next_event(e)) seen.push_back(e);
+    place = place_of(m_x, w);
+    if (map_state(m_x, w) == IsViewable && place.x == 50 && place.y == 60) break;
+    usleep(10000);
+  }
+  EXPECT_EQ(place.x, 50);
+  EXPECT_EQ(place.y, 60);
+  for (const Event& e : seen)
+    if (e.kind == EventKind::configure) ADD_FAILURE() << "reported " << e.x << "," << e.y;
+
+  // Shown again while shown, it is not placed anew: the manager's moves count.
+  m_a->set_visible(w, true);
+  m_a->sync();
+  XMoveWindow(m_x, w, 100, 110);
+  XSync(m_x, False);
+  auto moved = wait_event(*m_a, kind_is(EventKind::configure, w));
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->x, 100);
+  EXPECT_EQ(moved->y, 110);
+
+  XSelectInput(m_x, m_root, NoEventMask);
+  XDeleteProperty(m_x, m_root, atom(m_x, "_NET_SUPPORTING_WM_CHECK"));
+  XDestroyWindow(m_x, check);
+  XSync(m_x, False);
+}
+
+TEST_F(X11BackendTest, SystemMoveGoesToAWindowManagerThatOffersIt) {
+  NativeWindow w = shown_window(100, 100, 40, 30);
+  EXPECT_FALSE(m_a->begin_system_move(w, 110, 110, 1)) << "no window manager runs";
+
+  Window check = XCreateSimpleWindow(m_x, m_root, -10, -10, 1, 1, 0, 0, 0);
+  Atom check_atom = atom(m_x, "_NET_SUPPORTING_WM_CHECK");
+  Atom moveresize = atom(m_x, "_NET_WM_MOVERESIZE");
+  XChangeProperty(m_x, check, check_atom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&check), 1);
+  XChangeProperty(m_x, m_root, check_atom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&check), 1);
+  long supported[] = {static_cast<long>(atom(m_x, "_NET_WM_NAME"))};
+  XChangeProperty(m_x, m_root, atom(m_x, "_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(supported), 1);
+  XSync(m_x, False);
+  EXPECT_FALSE(m_a->begin_system_move(w, 110, 110, 1)) << "the manager does not offer moves";
+
+  long with_move[] = {supported[0], static_cast<long>(moveresize)};
+  XChangeProperty(m_x, m_root, atom(m_x, "_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(with_move), 2);
+  XSelectInput(m_x, m_root, SubstructureNotifyMask);
+  XSync(m_x, False);
+  EXPECT_TRUE(m_a->begin_system_move(w, 115, 112, 1));
+  std::optional<XClientMessageEvent> got;
+  auto deadline = Clock::now() + kPatience;
+  while (!got && Clock::now() < deadline) {
+    XSync(m_x, False);
+    while (XPending(m_x) > 0) {
+      XEvent ev;
+      XNextEvent(m_x, &ev);
+      if (ev.type == ClientMessage && ev.xclient.message_type == moveresize) got = ev.xclient;
+    }
+    if (!got) usleep(10000);
+  }
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->window, w);
+  EXPECT_EQ(got->format, 32);
+  EXPECT_EQ(got->data.l[0], 115);
+  EXPECT_EQ(got->data.l[1], 112);
+  EXPECT_EQ(got->data.l[2], 8);  // move
+  EXPECT_EQ(got->data.l[3], 1);
+  EXPECT_EQ(got->data.l[4], 1);  // an ordinary application
+
+  // A manager that died leaves its name on the root: no move then.
+  XDestroyWindow(m_x, check);
+  XSync(m_x, False);
+  EXPECT_FALSE(m_a->begin_system_move(w, 110, 110, 1));
+
+  XSelectInput(m_x, m_root, NoEventMask);
+  XDeleteProperty(m_x, m_root, check_atom);
+  XDeleteProperty(m_x, m_root, atom(m_x, "_NET_SUPPORTED"));
+  XSync(m_x, False);
+}
+
+TEST_F(X11BackendTest, PointerGrabFollowsThePointerOutside) {
+  NativeWindow w = shown_window(10, 10, 50, 50);
+  ASSERT_EQ(run({"xdotool", "mousemove", "300", "301"}), 0);
+  int x = 0, y = 0;
+  unsigned buttons = 99;
+  ASSERT_TRUE(m_a->query_pointer(&x, &y, &buttons));
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 301);
+  EXPECT_EQ(buttons, 0u);
+
+  ASSERT_TRUE(m_a->grab_pointer(w));
+  ASSERT_EQ(run({"xdotool", "mousemove", "320", "330", "mousedown", "1"}), 0);
+  auto down = wait_event(*m_a, kind_is(EventKind::button_down, w));
+  ASSERT_TRUE(down) << "the grab did not bring the press to the window";
+  EXPECT_EQ(down->x, 310);
+  EXPECT_EQ(down->y, 320);
+  ASSERT_TRUE(m_a->query_pointer(&x, &y, &buttons));
+  EXPECT_EQ(buttons, kModLButton);
+  ASSERT_EQ(run({"xdotool", "mouseup", "1"}), 0);
+  EXPECT_TRUE(wait_event(*m_a, kind_is(EventKind::button_up, w)));
+  m_a->ungrab_pointer();
+
+  // Released, a press outside goes elsewhere.
+  ASSERT_EQ(run({"xdotool", "click", "1"}), 0);
+  for (const Event& e : drain(*m_a)) EXPECT_NE(e.kind, EventKind::button_down);
+}
+
+TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
+  auto b = second_backend();
+  ASSERT_TRUE(b);
+  NativeWindow theirs = b->create_window(params(5, 5, 20, 20, "TAVRIN1"));  // not even shown
+  NativeWindow ours = m_a->create_window(params(5, 5, 20, 20, "TAVRIN"));
+  b->sync();
+  m_a->sync();
+  EXPECT_FALSE(m_a->is_own_window(theirs));
+  EXPECT_TRUE(b->is_own_window(theirs));
+
+  struct Case {
+    const char* cls;
+    const char* title;
+    NativeWindow found;
+  };
+  const Case cases[] = {
+      {"TAVRIN", "TAVRIN1", theirs}, {"tavrin", "TAVRIN1", theirs},  // class is case-blind
+      {nullptr, "TAVRIN1", theirs},  {"TAVRIN", "TAVRIN9", 0},      {"TAVRIN", "tavrin1", 0},
+      {"TAVRIN", "TAVRIN1 ", 0},     {"OTHER", "TAVRIN1", 0},       {"TAVRIN", "TAVRIN", ours},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(m_a->find_window(c.cls, c.title), c.found)
+        << (c.cls ? c.cls : "(any)") << " / " << c.title;
+  EXPECT_NE(m_a->find_window("TAVRIN", nullptr), 0u);
+
+  // A client that sets WM_NAME only, inside a frame as a reparenting manager keeps it.
+  Window frame = XCreateSimpleWindow(m_x, m_root, 0, 0, 50, 50, 0, 0, 0);
+  Window old = XCreateSimpleWindow(m_x, frame, 0, 0, 10, 10, 0, 0, 0);
+  XStoreName(m_x, old, "TAVRIN7");
+  char cls[] = "Tavrin";
+  XClassHint hint{cls, cls};
+  XSetClassHint(m_x, old, &hint);
+  XSync(m_x, False);
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), old);
+
+  // The manager's client list comes first; a stale entry in it is harmless.
+  Window gone = XCreateSimpleWindow(m_x, m_root, 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(m_x, gone);
+  long list[] = {static_cast<long>(gone), static_cast<long>(theirs)};
+  XChangeProperty(m_x, m_root, atom(m_x, "_NET_CLIENT_LIST"), XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(list), 2);
+  XSync(m_x, False);
+  unsigned long errors = m_a->error_count();
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN1"), theirs);
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), old) << "windows outside the list";
+  EXPECT_GT(m_a->error_count(), errors) << "the stale entry was never looked at";
+  XDeleteProperty(m_x, m_root, atom(m_x, "_NET_CLIENT_LIST"));
+
+  b->destroy_window(theirs);
+  b->sync();
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN1"), 0u);
+  XDestroyWindow(m_x, frame);
+  XSync(m_x, False);
+}
+
+TEST_F(X11BackendTest, PostedMessageArrivesFromAnotherClient) {
+  NativeWindow w = m_a->create_window(params(0, 0, 10, 10, "TAVRIN3"));
+  m_a->sync();
+  auto b = second_backend();
+  ASSERT_TRUE(b);
+  NativeWindow target = b->find_window("TAVRIN", "TAVRIN3");
+  ASSERT_EQ(target, w);
+  EXPECT_FALSE(b->post_message(target, 0x0111, 1, 0)) << "WM_COMMAND carries handles";
+  EXPECT_TRUE(b->post_message(target, 0x0002, 0xBEEF, -2));
+  auto ev = wait_event(*m_a, kind_is(EventKind::posted, w));
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->msg, 0x0002);
+  EXPECT_EQ(ev->wparam, 0xBEEF);
+  EXPECT_EQ(ev->lparam, -2);
+  for (const Event& e : drain(*m_a)) EXPECT_NE(e.kind, EventKind::posted) << "more than sent";
+
+  m_a->destroy_window(w);
+  m_a->sync();
+  EXPECT_FALSE(b->post_message(target, 0x0002, 0, 0)) << "the window is gone";
+}
+
+TEST_F(X11BackendTest, ForgedClientMessagesAreDropped) {
+  NativeWindow w = m_a->create_window(params(0, 0, 10, 10));
+  m_a->sync();
+  Atom post = atom(m_x, kPostAtomName);
+  const long magic = kPostMagic;
+  send_client_message(m_x, w, post, 32, {magic + 1, 0x0002, 0, 0, 1});    // wrong magic
+  send_client_message(m_x, w, post, 32, {magic, 0x0111, 0, 0, 1});        // WM_COMMAND
+  send_client_message(m_x, w, post, 32, {magic, 0x0002, 0x10000, 0, 1});  // wParam too big
+  send_client_message(m_x, w, post, 32, {magic, 0x10002, 0, 0, 1});       // message too big
+  send_client_message(m_x, w, post, 16, {0, 0, 0, 0, 0});                 // wrong format
+  send_client_message(m_x, w, atom(m_x, "OTHER_PROTOCOL"), 32, {magic, 0x0002, 0, 0, 1});
+  send_client_message(m_x, w, post, 32, {magic, 0x0010, 7, 8, 1});  // a real WM_CLOSE
+  std::vector<Event> seen;
+  auto ev = wait_event(*m_a, kind_is(EventKind::posted, w), &seen);
+  ASSERT_TRUE(ev);
+  EXPECT_EQ(ev->msg, 0x0010);
+  EXPECT_EQ(ev->wparam, 7);
+  EXPECT_EQ(ev->lparam, 8);
+  for (const Event& e : seen)
+    EXPECT_TRUE(e.kind != EventKind::posted || e.msg == 0x0010) << "forged message passed";
+  for (const Event& e : drain(*m_a)) EXPECT_NE(e.kind, EventKind::posted);
+}
+
+TEST_F(X11BackendTest, DestroyedWindowsAreForgotten) {
+  NativeWindow w = shown_window(0, 0, 10, 10);
+  m_a->destroy_window(w);
+  EXPECT_FALSE(m_a->is_own_window(w));
+  gdi::Surface s;
+  s.resize(10, 10);
+  m_a->present(w, s, {0, 0, 10, 10});  // ignored, not sent to a dead window
+  m_a->set_geometry(w, 1, 1, 5, 5);
+  m_a->set_visible(w, false);
+  unsigned long errors = m_a->error_count();
+  for (const Event& e : drain(*m_a)) EXPECT_NE(e.window, w);
+  EXPECT_EQ(m_a->error_count(), errors);
+}
+
+// ---- opening fails politely
+
+TEST(X11Open, FailureNamesTheDisplay) {
+  const char* saved = std::getenv("DISPLAY");
+  std::string restore = saved != nullptr ? saved : "";
+  std::string error;
+  setenv("DISPLAY", "unix:4243", 1);
+  EXPECT_EQ(make_x11_backend(&error), nullptr);
+  EXPECT_NE(error.find("unix:4243"), std::string::npos) << error;
+  unsetenv("DISPLAY");
+  error.clear();
+  EXPECT_EQ(make_x11_backend(&error), nullptr);
+  EXPECT_NE(error.find("DISPLAY"), std::string::npos) << error;
+  if (saved != nullptr) setenv("DISPLAY", restore.c_str(), 1);
+}
+
+// ---- a 16-bit screen: pixels are converted to the visual's layout
+
+TEST(X11Depth16, PresentConvertsToTheVisualsMasks) {
+  if (!Xvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server;
+  std::string error;
+  ASSERT_TRUE(server.start(&error, "320x240x16")) << error;
+  setenv("DISPLAY", server.display().c_str(), 1);
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  Visual* v = DefaultVisual(x, DefaultScreen(x));
+  ASSERT_EQ(DefaultDepth(x, DefaultScreen(x)), 16);
+  ASSERT_EQ(v->red_mask, 0xF800u);
+  ASSERT_EQ(v->green_mask, 0x07E0u);
+  ASSERT_EQ(v->blue_mask, 0x001Fu);
+  {
+    auto a = X11Backend::open(&error);
+    ASSERT_TRUE(a) << error;
+    NativeWindow w = a->create_window(params(20, 30, 4, 2));
+    a->set_visible(w, true);
+    a->flush();
+    ASSERT_TRUE(wait_event(*a, kind_is(EventKind::expose, w)));
+    gdi::Surface s;
+    s.resize(4, 2);
+    const uint32_t colours[8] = {0x00FF8040, 0x00000000, 0x00FFFFFF, 0x00FF0000,
+                                 0x0000FF00, 0x000000FF, 0x00080408, 0x00123456};
+    // 5, 6 and 5 bits: the top bits of each channel.
+    const unsigned long want[8] = {0xFC08, 0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x0821, 0x11AA};
+    for (int i = 0; i < 8; ++i) s.pixels[i] = colours[i];
+    a->present(w, s, {0, 0, 4, 2});
+    a->sync();
+    XImage* img = XGetImage(x, DefaultRootWindow(x), 20, 30, 4, 2, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(XGetPixel(img, i % 4, i / 4), want[i]) << "colour 0x" << std::hex << colours[i];
+    XDestroyImage(img);
+  }
+  XCloseDisplay(x);
+}
+
+// ---- the display going away: a server per test, killed on purpose
+
+class X11DisplayLossTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(X11DisplayLossTest, LossIsReportedOnceAndEverythingElseIsQuiet) {
+  if (!Xvfb::installed()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server;
+  std::string error;
+  ASSERT_TRUE(server.start(&error)) << error;
+  setenv("DISPLAY", server.display().c_str(), 1);
+  auto a = X11Backend::open(&error);
+  ASSERT_TRUE(a) << error;
+  NativeWindow w = a->create_window(params(0, 0, 20, 20));
+  a->set_visible(w, true);
+  a->sync();
+  server.stop();
+
+  gdi::Surface s;
+  s.resize(20, 20);
+  if (GetParam()) {
+    // A round trip finds the dead server before any reading does.
+    EXPECT_FALSE(a->post_message(w, 0x0002, 0, 0));
+    EXPECT_TRUE(a->lost());
+  }
+  auto lost = wait_event(*a, kind_is(EventKind::display_lost));
+  ASSERT_TRUE(lost);
+  Event ev;
+  EXPECT_FALSE(a->next_event(ev)) << "reported more than once";
+  EXPECT_EQ(a->fd(), -1);
+  EXPECT_EQ(a->create_window(params(0, 0, 5, 5)), 0u);
+  a->present(w, s, {0, 0, 20, 20});
+  a->set_geometry(w, 1, 2, 3, 4);
+  a->set_title(w, "gone");
+  a->set_visible(w, false);
+  a->flush();
+  EXPECT_EQ(a->find_window("TAVRIN", nullptr), 0u);
+  EXPECT_FALSE(a->begin_system_move(w, 0, 0, 1));
+  EXPECT_FALSE(a->grab_pointer(w));
+  EXPECT_FALSE(a->query_pointer(nullptr, nullptr, nullptr));
+  a->destroy_window(w);
+  a.reset();  // closing after the loss is clean
+}
+
+INSTANTIATE_TEST_SUITE_P(Discovery, X11DisplayLossTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return info.param ? "FoundByRequest" : "FoundByReading";
+                         });
+
+}  // namespace
+}  // namespace win16::backend::x11
