@@ -25,7 +25,12 @@
 //   a colour is the COLORREF itself, blue high (RGB(1,2,3) is 0x030201);
 //   coordinates are the logical ones passed; DrawText's n is the count after
 //   -1 became the text's length, and its text shows those n characters.
-//   msg  <hwnd> <message name or 0x hex> w=0x<hex> l=0x<hex>   (on dispatch)
+//   msg  Dispatch hwnd=0x<4 hex> <name> wParam=0x<4 hex> lParam=0x<8 hex>
+//        (DispatchMessage; hex digits lower-case; <name> is the WM_ name, or
+//        0x<4 hex> for others)
+//   msg  Send hwnd=0x<4 hex> <name> wParam=0x<4 hex> lParam=0x<8 hex>
+//        (a message sent straight to a procedure: SendMessage and the layer's own)
+//   e.g. msg Dispatch hwnd=0x0101 WM_TIMER wParam=0x0064 lParam=0x00000000
 //   profile <Call> file="<path>" section="<s>" key="<k>" ... result=<r>
 //   exec WinExec cmd="<command>" result=<r>
 #pragma once

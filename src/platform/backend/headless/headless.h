@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "backend/backend.h"
 
@@ -12,10 +13,10 @@ namespace win16::backend {
 class HeadlessBackend final : public Backend {
  public:
   struct Window {
-    WindowParams params;   // x, y, width, height follow set_geometry
+    WindowParams params;  // x, y, width, height follow set_geometry
     bool visible = false;
-    gdi::Surface shown;    // the pixels presented so far (window-sized)
-    int presents = 0;      // how many present() calls reached it
+    gdi::Surface shown;  // the pixels presented so far (window-sized)
+    int presents = 0;    // how many present() calls reached it
   };
 
   explicit HeadlessBackend(int screen_w = 1024, int screen_h = 768, int dpi = 96);
@@ -55,8 +56,33 @@ class HeadlessBackend final : public Backend {
   uint32_t screen_pixel(int x, int y) const;
   size_t pending_events() const { return m_events.size(); }
 
+  // Keyboard input to the window that has the input focus (set_focus), as
+  // the X server reports it: vk a Windows virtual-key code, ch the character.
+  void key(bool down, unsigned vk, unsigned ch = 0, unsigned mods = 0);
+  // The window manager gives the focus to w (0: to none of ours): focus_out
+  // for the old window, focus_in for the new one.
+  void set_focus(NativeWindow w);
+  // The window manager's close button.
+  void close_request(NativeWindow w);
+  // The display goes away: display_lost is the next event.
+  void lose_display();
+
+  // Another process's top-level window, for find_window and post_message.
+  NativeWindow add_foreign_window(const std::string& class_name, const std::string& title);
+  struct ForeignPost {
+    NativeWindow window;
+    uint16_t msg;
+    uint16_t wparam;
+    int32_t lparam;
+  };
+  const std::vector<ForeignPost>& foreign_posts() const { return m_foreign_posts; }
+
  private:
+  static constexpr NativeWindow kFirstForeign = 0x10000;
+
   NativeWindow window_at(int root_x, int root_y) const;
+  NativeWindow input_target(int root_x, int root_y) const;
+  void push_pointer_event(EventKind kind, NativeWindow w, int button, unsigned mods);
 
   int m_screen_w, m_screen_h, m_dpi;
   std::map<NativeWindow, Window> m_windows;  // creation order = stacking order
@@ -65,6 +91,12 @@ class HeadlessBackend final : public Backend {
   NativeWindow m_grab = 0;
   int m_pointer_x = 0, m_pointer_y = 0;
   unsigned m_buttons = 0;
+  unsigned m_mods = 0;               // Shift/Control given with the button being pressed
+  NativeWindow m_implicit_grab = 0;  // where the buttons went down, until all are up
+  NativeWindow m_focus = 0;
+  std::map<NativeWindow, std::vector<uint32_t>> m_icons;  // copies of the icon pixels
+  std::map<NativeWindow, WindowParams> m_foreign;
+  std::vector<ForeignPost> m_foreign_posts;
 };
 
 }  // namespace win16::backend

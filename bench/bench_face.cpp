@@ -1,0 +1,76 @@
+// bench_face - the cost of one pass of the face painter, by kind of pass.
+//
+//   bench_face KIND [PASSES]      KIND: plain | memory | disk
+// plain: the date and time line of a timer tick (no resource steps);
+// memory / disk: a resource pass that takes that reading (both lines drawn).
+// Prints "KIND PASSES ns_per_pass". Under callgrind (face_pass.sh) only the
+// timed loop is counted, so the instruction total divided by PASSES is the
+// cost of one pass.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
+#include "app/clock_state.h"
+#include "face/paint_face.h"
+#include "gdi/gdi_internal.h"
+
+int main(int argc, char** argv) {
+  const char* kind = argc > 1 ? argv[1] : "plain";
+  int passes = argc > 2 ? std::atoi(argv[2]) : 1000;
+  if (passes < 1) passes = 1;
+
+  HDC hdc = win16::gdi::create_memory_dc(300, 40);
+  TEXTMETRIC tm;
+  GetTextMetrics(hdc, &tm);
+  std::memset(&g_clock, 0, sizeof g_clock);
+  g_clock.charWidth = static_cast<int16_t>(tm.tmMaxCharWidth);
+  g_clock.lineHeight = static_cast<int16_t>(tm.tmHeight + tm.tmExternalLeading);
+  g_clock.hourMode = 24;
+  g_clock.dateMode = 1;
+  g_clock.clockShown = 1;
+  g_clock.backColor = RGB(255, 255, 255);
+  g_clock.textColor = RGB(0, 0, 0);
+  std::strcpy(g_clock.driveLetter, "C");
+  uint16_t force = 0;
+  if (std::strcmp(kind, "memory") == 0) {
+    g_clock.memoryShown = 1;
+    g_clock.infoFlags = INFO_MEMORY;
+    g_clock.infoPhase = INFO_MEMORY;
+    force = 1;
+  } else if (std::strcmp(kind, "disk") == 0) {
+    g_clock.diskShown = 1;
+    g_clock.infoFlags = INFO_DISK;
+    g_clock.infoPhase = INFO_DISK;
+    force = 1;
+  } else if (std::strcmp(kind, "plain") != 0) {
+    std::fprintf(stderr, "usage: %s plain|memory|disk [PASSES]\n", argv[0]);
+    return 2;
+  }
+  ApplyFaceGeometry();
+
+  for (int i = 0; i < 20; i++) PaintFace(hdc, force);  // glyphs rendered, caches warm
+
+  std::vector<double> ns;
+  ns.reserve(static_cast<size_t>(passes));
+  CALLGRIND_TOGGLE_COLLECT;
+  for (int i = 0; i < passes; i++) {
+    auto t0 = std::chrono::steady_clock::now();
+    PaintFace(hdc, force);
+    auto t1 = std::chrono::steady_clock::now();
+    ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+  }
+  CALLGRIND_TOGGLE_COLLECT;
+  std::sort(ns.begin(), ns.end());
+  std::printf("%s\t%d\t%.0f\n", kind, passes, ns[ns.size() / 2]);
+  win16::gdi::destroy_dc(hdc);
+  return 0;
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# summarize.sh OUTDIR - the tables of one bench/run.sh run, with the clock's
+# figures as ratios to each peer's (below 1: the clock needs less).
+set -u
+D=$1
+table() {  # TSV file -> markdown
+  awk -F'\t' 'NR == 1 { h = "|"; s = "|"; for (i = 1; i <= NF; i++) { h = h " " $i " |"; s = s "---|" }
+    print h; print s; next } { l = "|"; for (i = 1; i <= NF; i++) l = l " " $i " |"; print l }' "$1"
+}
+ratios() {  # TSV file, our row name, columns...
+  local f=$1 me=$2; shift 2
+  awk -F'\t' -v me="$me" -v cols="$*" '
+    NR == 1 { for (i = 1; i <= NF; i++) idx[$i] = i; next }
+    { row[$1] = $0; names[++n] = $1 }
+    END {
+      split(cols, c, " "); split(row[me], m, "\t")
+      h = "| " me " / peer |"; s = "|---|"
+      for (k = 1; k <= length(c); k++) { h = h " " c[k] " |"; s = s "---|" }
+      print h; print s
+      for (j = 1; j <= n; j++) {
+        if (names[j] ~ "^" me) continue
+        split(row[names[j]], p, "\t"); l = "| " names[j] " |"
+        for (k = 1; k <= length(c); k++) {
+          a = m[idx[c[k]]]; b = p[idx[c[k]]]
+          l = l " " ((a == "NA" || b == "NA" || b + 0 == 0) ? "-" : sprintf("%.2f", a / b)) " |"
+        }
+        print l
+      }
+    }' "$f"
+}
+echo "## Programs ($(basename "$D"))"; echo
+table "$D/results.tsv"; echo
+echo "## Ratios"; echo
+ratios "$D/results.tsv" tavrin map_ms face_ms rss_kb priv_kb cpu_ms_min x_ms_min wake_per_s ir_per_s; echo
+echo "With both readings on (the row tavrin is the same clock without them):"; echo
+ratios "$D/results.tsv" tavrin-resources cpu_ms_min x_ms_min wake_per_s ir_per_s rss_kb; echo
+echo "## Clones"; echo
+table "$D/clones.tsv"; echo
+ratios "$D/clones.tsv" tavrin start_ms priv_first_kb priv_clone_kb rss_total_kb; echo
+if [ -s "$D/pass.tsv" ]; then
+  echo "## One pass of the face painter"; echo
+  table "$D/pass.tsv"; echo
+fi

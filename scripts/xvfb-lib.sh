@@ -1,0 +1,29 @@
+# xvfb-lib.sh - sourced by the scripts that need a private X server.
+# start_xvfb [WxHxD]: starts Xvfb on a free display, exports DISPLAY, sets XVFB_PID.
+# stop_xvfb: ends it.
+start_xvfb() {
+  local f i
+  f=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$f" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for i in $(seq 400); do
+    [ -s "$f" ] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  if ! [ -s "$f" ]; then
+    rm -f "$f"
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
+  DISPLAY=":$(head -1 "$f")"
+  export DISPLAY
+  rm -f "$f"
+}
+
+stop_xvfb() {
+  [ -n "${XVFB_PID:-}" ] || return 0
+  kill "$XVFB_PID" 2>/dev/null || true
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=""
+}

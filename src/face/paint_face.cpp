@@ -1,0 +1,87 @@
+// paint_face.cpp - one pass of the face, and its first line: the date and time.
+//
+// A pass sets the colours, reads the clock, composes the date part and the
+// time part into one buffer, each with its own count, and draws the counted
+// characters centred at the top of the first line's rectangle. Only the
+// counted characters are drawn; the patterns' trailing blanks make each text
+// as long as its count, so an opaque pass covers the one before.
+#include "face/paint_face.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/clock_state.h"
+
+// Five characters each. A value outside the calendar's range shows blanks.
+static const char* const kWeekdayNames[8] = {" Sun ", " Mon ", " Tue ", " Wed ",
+                                             " Thr ", " Fri ", " Sat ", "     "};
+static const char* const kMonthNames[13] = {"     ", " Jan ", " Feb ", " Mar ", " Apr ",
+                                            " May ", " June", " July", " Aug ", " Sept",
+                                            " Oct ", " Nov ", " Dec "};
+
+// The date part from position 0; gives the date count, 15 or 19.
+static int ComposeDate(char* line) {
+  const ClockState& c = g_clock;
+  memcpy(line, kWeekdayNames[c.weekday < 7 ? c.weekday : 7], 5);
+  if (c.dateMode == 1) {
+    memcpy(line + 5, kMonthNames[c.month <= 12 ? c.month : 0], 5);
+    snprintf(line + 10, LINE_BUFFER_SIZE - 10, " %d,%4d     ", c.day, c.year);
+    return 19;
+  }
+  // The year's last two digits: the year less 1900 would print three digits
+  // from 2000 on.
+  snprintf(line + 5, LINE_BUFFER_SIZE - 5, "%2d/%d/%02d               ", c.month, c.day,
+           c.year % 100);
+  return 15;
+}
+
+// The time part from position at; gives the time count, 10. In 12-hour mode
+// the shown hour is left in hour until the next reading.
+static int ComposeTime(char* line, int at) {
+  ClockState& c = g_clock;
+  const char separator = (c.second & 1) ? ':' : ' ';
+  char* out = line + at;
+  const int room = LINE_BUFFER_SIZE - at;
+  if (c.hourMode == 12) {
+    if (c.hour >= 12) {
+      if (c.hour > 12) c.hour = (int16_t)(c.hour - 12);
+      snprintf(out, room, " %2d%c%02dpm    ", c.hour, separator, c.minute);
+    } else {
+      if (c.hour < 1) c.hour = (int16_t)(c.hour + 12);
+      snprintf(out, room, " %2d%c%02dam    ", c.hour, separator, c.minute);
+    }
+  } else {
+    snprintf(out, room, " %02d%c%02d       ", c.hour, separator, c.minute);
+  }
+  return 10;
+}
+
+void PaintFace(HDC hdc, uint16_t force) {
+  ClockState& c = g_clock;
+  char line[LINE_BUFFER_SIZE];
+  int dateCount = 0;
+  int timeCount = 0;
+
+  COLORREF oldBack = SetBkColor(hdc, c.backColor);
+  COLORREF oldText = SetTextColor(hdc, c.textColor);
+
+  ReadDosTime(&c.hour, &c.minute, &c.second);
+  if (c.dateMode != 0) {
+    ReadDosDate(&c.year, &c.month, &c.day, &c.weekday);
+    dateCount = ComposeDate(line);
+    timeCount = 0;
+  }
+  if (c.clockShown != 0) {
+    if (c.dateMode == 0) dateCount = 0;
+    timeCount = ComposeTime(line, dateCount);
+  }
+  if (c.dateMode != 0 || c.clockShown != 0) {
+    RECT rect = {0, 0, c.faceWidth, c.lineHeight + 2};
+    DrawText(hdc, line, dateCount + timeCount, &rect, DT_CENTER | DT_VCENTER);
+  }
+
+  PaintResourceLine(hdc, force, line);
+
+  SetBkColor(hdc, oldBack);
+  SetTextColor(hdc, oldText);
+}

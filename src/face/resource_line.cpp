@@ -1,0 +1,121 @@
+// resource_line.cpp - the face's second line and its divider lines.
+//
+// On every fourth second (or when forced) the second line shows the Windows
+// mode and, by turns on infoPhase, the free memory or the free space of one
+// drive. The dividers are drawn on every pass, with the default pen.
+//
+// The figures are counted in K from 64-bit byte counts and printed in full:
+// 16 and 32 bits wrap on today's machines. A drive DOS does not know and an
+// expanded-memory driver that reports an error show "none" instead of a figure.
+#include <cstdio>
+
+#include "app/clock_state.h"
+#include "face/paint_face.h"
+
+// Draws a memory or disk text at 2 * charWidth. A pattern's trailing blanks
+// do not always reach as far as the longer text drawn there before (blanks
+// are narrower than digits, and today's figures are long), which would leave
+// stale digits at the end of the line: so, where the new text would end short
+// of where the last one's own text ended, more blanks go on it until it covers
+// that, opaque like the pattern's own blanks.
+static void DrawFigureText(HDC hdc, int y, char* line, int length) {
+  const int x = 2 * g_clock.charWidth;
+  const int textRight = x + LOWORD(GetTextExtent(hdc, line, length));
+  int right = textRight;
+  while (right < g_clock.figureRight && length < LINE_BUFFER_SIZE - 1) {
+    line[length++] = ' ';
+    line[length] = 0;
+    right = x + LOWORD(GetTextExtent(hdc, line, length));
+  }
+  TextOut(hdc, x, y, line, length);
+  g_clock.figureRight = (int16_t)textRight;  // beyond it there are only blanks now
+}
+
+static const char* ModeText(DWORD mode) {
+  switch (mode) {
+    case WF_STANDARD: return " s ";
+    case WF_ENHANCED: return " e ";
+    default: return " r ";
+  }
+}
+
+// The memory text of a memory turn, for the mode read in the same pass.
+static int FormatMemory(char* line, DWORD mode) {
+  ClockState& c = g_clock;
+  if (mode == WF_STANDARD || mode == WF_ENHANCED) {
+    c.freeMemK = (int64_t)(GlobalCompact(0) >> 10);
+    unsigned long long totalK = GetFreeSpace(0) >> 10;
+    return snprintf(line, LINE_BUFFER_SIZE, "%lldk/%lluk             ", (long long)c.freeMemK,
+                    totalK);
+  }
+  c.freeMemK = (int64_t)(GetFreeSpace(GMEM_NOT_BANKED) >> 10);
+  if (c.emsPresent == 0)
+    return snprintf(line, LINE_BUFFER_SIZE, "%lldk                  ", (long long)c.freeMemK);
+  if (ReadEmsPages(&c.emsFreePages) != 0)
+    return snprintf(line, LINE_BUFFER_SIZE, "%lldk/none      ", (long long)c.freeMemK);
+  // Up to 65535 pages of 16 K: more than 16 bits hold.
+  uint32_t emsK = (uint32_t)c.emsFreePages * 16;
+  return snprintf(line, LINE_BUFFER_SIZE, "%lldk/%uk      ", (long long)c.freeMemK, (unsigned)emsK);
+}
+
+// The drive text and the disk text of a disk turn.
+static void DrawDisk(HDC hdc, int y, char* line) {
+  ClockState& c = g_clock;
+  c.driveLetter[0] = (char)(c.driveLetter[0] & 0x5F);
+  BYTE drive = (BYTE)(c.driveLetter[0] - 64);
+  if (drive > 26) drive = 0;  // no letter: the current drive
+
+  DOSDISKFREE info = {};
+  BOOL valid = DosGetDiskFree(drive, &info) && info.sectorsPerCluster != 0xFFFF;
+
+  int length = snprintf(line, LINE_BUFFER_SIZE, " %s", c.driveLetter);
+  TextOut(hdc, 0, y, line, length);
+
+  if (valid) {
+    c.diskFreeK = (uint64_t)info.bytesPerSector * info.sectorsPerCluster * info.freeClusters / 1024;
+    length = snprintf(line, LINE_BUFFER_SIZE, "%lluK            ", (unsigned long long)c.diskFreeK);
+  } else {
+    length = snprintf(line, LINE_BUFFER_SIZE, "none            ");
+  }
+  DrawFigureText(hdc, y, line, length);
+}
+
+static void DrawDividers(HDC hdc, bool firstLine) {
+  const ClockState& c = g_clock;
+  if (c.infoFlags == 0) return;
+  const int half = c.faceHeight / 2;
+  const int x = c.charWidth + 4;
+  if (firstLine) {
+    MoveTo(hdc, 0, half - 1);
+    LineTo(hdc, c.faceWidth, half - 1);
+    MoveTo(hdc, x, half - 1);
+    LineTo(hdc, x, c.faceHeight);
+  } else {
+    MoveTo(hdc, x, 0);
+    LineTo(hdc, x, c.faceHeight);
+  }
+}
+
+void PaintResourceLine(HDC hdc, uint16_t force, char* line) {
+  ClockState& c = g_clock;
+  const bool firstLine = c.dateMode != 0 || c.clockShown != 0;
+  const int y = (c.infoFlags != 0 && firstLine) ? c.faceHeight / 2 : 0;
+
+  if (force != 0 || (c.second & 3) == 3) {
+    DWORD mode = 0;
+    if (c.infoFlags & INFO_MEMORY) {
+      mode = GetWinFlags() & 0x30;
+      TextOut(hdc, 0, y, ModeText(mode), 3);
+    }
+    if (c.infoPhase == INFO_MEMORY) {
+      int length = FormatMemory(line, mode);
+      DrawFigureText(hdc, y, line, length);
+      if (c.infoFlags & INFO_DISK) c.infoPhase = INFO_DISK;
+    } else if (c.infoPhase == INFO_DISK) {
+      DrawDisk(hdc, y, line);
+      if (c.infoFlags & INFO_MEMORY) c.infoPhase = INFO_MEMORY;
+    }
+  }
+
+  DrawDividers(hdc, firstLine);
+}

@@ -1,0 +1,231 @@
+// user_internal.h - the window manager's inside: the window tree, the
+// message queue and the helpers the user/ files share.
+//
+// One State per process (state()). Windows live in a table keyed by handle;
+// code that calls out to a window procedure must look the window up again
+// afterwards, since the procedure may have destroyed it. Start reading at
+// State, then window.cpp (the tree), message.cpp (the queue) and paint.cpp.
+// The dialog manager and the controls build on the calls declared here.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+#include "gdi/surface.h"
+#include "resource.h"
+#include "win16.h"
+
+namespace win16::user {
+
+// Messages the layer uses between its own parts that win16.h leaves out.
+inline constexpr UINT kWmNcLButtonDown = 0x00A1;
+inline constexpr int kHtNowhere = 0;
+inline constexpr int kHtBorder = 18;
+
+// Window handles come from this range; gdi uses 0x4000..0x7FFF and icons and
+// cursors start at 0x8000.
+inline constexpr HWND kFirstWindowHandle = 0x0100;
+inline constexpr HWND kLastWindowHandle = 0x3FFF;
+
+// The caption bar of a WS_CAPTION window, border and separator line included.
+inline constexpr int kCaptionHeight = 20;
+
+struct WindowClass {
+  std::string name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int cls_extra = 0;
+  int wnd_extra = 0;
+  HINSTANCE instance = 0;
+  HICON icon = 0;
+  HCURSOR cursor = 0;
+  HBRUSH background = 0;
+};
+
+// Per-window data of the dialog manager and the controls.
+struct WindowExtension {
+  virtual ~WindowExtension() = default;
+};
+
+struct Window {
+  HWND hwnd = 0;
+  std::shared_ptr<const WindowClass> cls;
+  WNDPROC proc = nullptr;
+  std::string text;
+  DWORD style = 0;
+  HWND parent = 0;  // of a child window
+  HWND owner = 0;   // of a top-level window
+  UINT id = 0;      // a child's control id (hMenu of CreateWindow)
+  RECT rect{};      // outer: screen for a top-level window, parent's client for a child
+  bool visible = false;
+  bool enabled = true;
+  bool destroying = false;
+  bool need_size = true;       // WM_SIZE and WM_MOVE not sent yet: the first showing sends them
+  std::vector<HWND> children;  // bottom to top
+  LPVOID create_param = nullptr;
+  std::vector<uint8_t> extra;  // cbWndExtra bytes
+  std::unique_ptr<WindowExtension> ext;
+
+  RECT update{};  // client coordinates; empty when nothing is to be painted
+  bool erase = false;
+
+  // Top-level windows only.
+  backend::NativeWindow native = 0;
+  gdi::Surface surface;                    // the outer rectangle's pixels
+  std::deque<backend::IntRect> requested;  // geometries asked of the backend, not yet reported
+
+  bool is_child() const { return (style & WS_CHILD) != 0; }
+};
+
+struct OpenDc {
+  HWND hwnd = 0;
+  HWND top = 0;  // whose surface it draws on
+  bool paint = false;
+};
+
+class TimerList;
+
+struct State {
+  std::unique_ptr<backend::Backend> backend;
+  bool display_lost = false;
+
+  std::vector<std::shared_ptr<WindowClass>> classes;
+  std::map<HWND, std::unique_ptr<Window>> windows;
+  std::vector<HWND> top_levels;  // bottom to top
+  std::map<backend::NativeWindow, HWND> by_native;
+  HWND next_handle = kFirstWindowHandle;
+
+  // Windows of other processes that FindWindow handed out.
+  std::map<HWND, backend::NativeWindow> foreign;
+
+  std::deque<MSG> queue;             // posted messages and translated input
+  std::deque<backend::Event> input;  // input events not yet made messages
+  bool quit_pending = false;
+  int quit_code = 0;
+
+  HWND focus = 0;
+  HWND capture = 0;
+  HWND active = 0;
+  POINT pointer{0, 0};   // pointer position at the last input taken, screen
+  unsigned buttons = 0;  // buttons down after the last input taken (MK_* bits)
+
+  std::map<HDC, OpenDc> dcs;
+  std::unique_ptr<TimerList> timers;
+
+  State();
+  ~State();
+};
+
+State& state();
+
+// The backend while the display is there; nullptr after it was lost or before start.
+backend::Backend* live_backend();
+
+// Drops every window, class, timer and message without calling any procedure,
+// and installs the given backend (may be null).
+void reset(std::unique_ptr<backend::Backend> backend);
+
+// ---- windows (window.cpp)
+HWND allocate_handle();  // a free window handle, or 0
+Window* find_window(HWND hwnd);  // own windows only
+bool is_foreign(HWND hwnd);
+Window* top_level_of(Window* w);
+// Own window that is visible with all its ancestors.
+bool really_visible(const Window* w);
+// Enabled with all its ancestors.
+bool really_enabled(const Window* w);
+// hwnd is ancestor or the window itself.
+bool is_same_or_descendant(HWND ancestor, HWND hwnd);
+// The part of the outer rectangle that the frame and caption take.
+struct Insets {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+Insets nonclient_insets(DWORD style);
+RECT client_rect(const Window* w);                // (0, 0, width, height)
+POINT client_origin_in_surface(const Window* w);  // in its top-level surface
+POINT client_origin_on_screen(const Window* w);
+// The client area clipped by every ancestor's, in surface pixels.
+RECT visible_client_in_surface(const Window* w);
+void set_window_text(HWND hwnd, const std::string& text);
+std::string window_text(HWND hwnd);
+LPVOID creation_data(HWND hwnd);
+// Children in creation order (the order of Tab movement in a dialog).
+std::vector<HWND> child_windows(HWND hwnd);
+
+// Invalidates (with erasing) the part of a parent's client area a child covers.
+void invalidate_child_area(Window* parent, const RECT& child_rect);
+
+// Top-level geometry that the window manager reports (configure events).
+void track_native_geometry(Window* w, const backend::IntRect& outer);
+// Moves a top-level window to an outer position and tells it (WM_MOVE),
+// as the move loop does.
+void move_top_level(Window* w, int x, int y);
+
+// ---- classes (class.cpp)
+std::shared_ptr<const WindowClass> find_class(const char* name);
+// Registers a class of the layer itself (dialog, controls); false if taken.
+bool register_system_class(const WindowClass& cls);
+
+// ---- messages (message.cpp)
+LRESULT send(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+bool post(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+// Takes the next message for the filter; waits when `wait`. False when there
+// is none (and not waiting), or when nothing can ever arrive. WM_QUIT is
+// given as a message.
+bool next_message(MSG* msg, HWND hwnd, UINT min, UINT max, bool wait);
+// Removes queued messages of a window that goes away.
+void drop_messages_for(HWND hwnd);
+DWORD message_time();
+void trace_message(const char* verb, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+const char* message_name(UINT msg);  // nullptr when unknown
+
+// ---- backend events (events.cpp)
+// Reads what the backend has: non-input events are acted on at once, input
+// events go to state().input.
+void read_backend_events();
+bool is_input_event(backend::EventKind kind);
+void handle_event(const backend::Event& ev);
+// Turns the first input event into a queued message; false when there was none.
+bool translate_next_input();
+// Notes the pointer position and buttons that an input event leaves.
+void note_input_state(const backend::Event& ev);
+// Blocks until the backend or a timer has something; false when nothing can arrive.
+bool wait_for_activity();
+
+// ---- painting (paint.cpp)
+void invalidate(Window* w, const RECT* rect, bool erase);
+bool needs_paint(const Window* w);
+// The first window, in tree order, that is due a WM_PAINT and matches hwnd (0: any).
+HWND window_to_paint(HWND filter);
+// Sends WM_PAINT to w and its descendants that need it.
+void update_now(Window* w);
+// Draws the frame and caption of a window into its top-level surface; gives
+// the rectangle changed, in surface pixels.
+RECT draw_nonclient(Window* w);
+// Puts a rectangle of a top-level window's surface on the screen and flushes.
+void present(Window* top, const RECT& surface_rect);
+void present_all(Window* top);
+// Closes the device contexts still open on a window (it goes away).
+void close_dcs_of(HWND hwnd);
+
+// ---- move loop (moveloop.cpp)
+void run_move_loop(HWND hwnd);
+
+// ---- icons (resources.cpp)
+const Win16Icon* icon_image(HICON icon);
+
+// ---- rectangles
+inline bool rect_empty(const RECT& r) {
+  return r.right <= r.left || r.bottom <= r.top;
+}
+RECT rect_union(const RECT& a, const RECT& b);
+RECT rect_intersect(const RECT& a, const RECT& b);
+RECT rect_offset(const RECT& r, int dx, int dy);
+
+}  // namespace win16::user

@@ -1,0 +1,88 @@
+# lib.sh - shared by the end-to-end tests: a private X server, a temporary
+# Windows directory, the clock started and found, and small checks.
+set -euo pipefail
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+ROOT="$(cd "$HERE/../.." && pwd)"
+. "$ROOT/scripts/xvfb-lib.sh"
+
+: "${TAVRIN_BINARY:?set TAVRIN_BINARY to the built program}"
+WORK=$(mktemp -d)
+export WINDIR="$WORK/windows"
+mkdir -p "$WINDIR"
+PIDS=()
+
+cleanup() {
+  local p
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  pkill -f "^$TAVRIN_BINARY" -P $$ 2>/dev/null || true
+  stop_xvfb
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "# $*"; }
+
+# start_clock [ARGS...]: runs the clock in the background; CLOCK_PID.
+start_clock() {
+  "$TAVRIN_BINARY" "$@" >>"$WORK/clock.log" 2>&1 &
+  CLOCK_PID=$!
+  PIDS+=("$CLOCK_PID")
+}
+
+# wait_window TITLE [SECONDS]: prints the X window id of the mapped window
+# with this exact title and class TAVRIN.
+wait_window() {
+  local title="$1" secs="${2:-10}" i w
+  for i in $(seq $((secs * 20))); do
+    for w in $(xdotool search --onlyvisible --class '^TAVRIN$' 2>/dev/null); do
+      if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$title" ]; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+# geometry WIN: sets X Y W H (outer top-left on the screen, size).
+geometry() {
+  local info
+  info=$(xwininfo -id "$1")
+  X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  W=$(awk '/Width:/ {print $2}' <<<"$info")
+  H=$(awk '/Height:/ {print $2}' <<<"$info")
+}
+
+# pixel FILE X Y: "r,g,b" of one pixel of a picture.
+pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+
+# snapshot WIN FILE: the window's pixels as a PNG.
+snapshot() { import -display "$DISPLAY" -window "$1" "$2"; }
+
+# differ A B: true when the two pictures differ in any pixel.
+differ() {
+  local n
+  n=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+  [ "${n%% *}" != "0" ]
+}
+
+# wait_gone PID [SECONDS]: true when the process has ended in time; sets RC
+# to its exit status (only known for our own children: empty for others).
+wait_gone() {
+  local pid="$1" secs="${2:-10}" i
+  for i in $(seq $((secs * 20))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      RC=0
+      wait "$pid" 2>/dev/null || RC=$?
+      [ "$RC" = 127 ] && RC=""
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+start_xvfb 1024x768x24

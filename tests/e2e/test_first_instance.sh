@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The first instance, with no settings file, stands at 4, 4 with the clock and
+# the alphabetic date, and ticks once a second.
+. "$(dirname "$0")/lib.sh"
+
+start_clock
+win=$(wait_window TAVRIN) || fail "no TAVRIN window"
+geometry "$win"
+note "first instance at $X,$Y size ${W}x$H"
+[ "$X" = 4 ] && [ "$Y" = 4 ] || fail "position $X,$Y, want 4,4"
+[ $((W % 15)) = 0 ] || fail "width $W is not 15 character widths"
+CW=$((W / 15)); LH=$((H - 3))
+[ "$CW" -ge 5 ] && [ "$LH" -ge 8 ] || fail "implausible font: charWidth $CW lineHeight $LH"
+[ -e "$WINDIR/TAVRIN.INI" ] && fail "starting must not write the settings file"
+
+# The colon blinks: two pictures a second apart differ, two a little later too.
+sleep 0.3
+snapshot "$win" "$WORK/a.png"; sleep 1
+snapshot "$win" "$WORK/b.png"; sleep 1
+snapshot "$win" "$WORK/c.png"
+differ "$WORK/a.png" "$WORK/b.png" || fail "the face did not change within a second"
+differ "$WORK/b.png" "$WORK/c.png" || fail "the face did not change in the next second"
+
+# The border is the platform's one-pixel black frame.
+for at in "0 0" "$((W - 1)) 0" "0 $((H - 1))" "$((W - 1)) $((H - 1))" "$((W / 2)) 0"; do
+  px=$(pixel "$WORK/a.png" $at)
+  [ "$px" = "0,0,0" ] || fail "border pixel at $at is $px, not black"
+done
+px=$(pixel "$WORK/a.png" 2 2)
+[ "$px" = "255,255,255" ] || fail "background at 2,2 is $px, not white"
+
+# With the clock alone the face is 6 character widths wide, one line high.
+kill "$CLOCK_PID"; wait_gone "$CLOCK_PID" || fail "clock did not end on TERM"
+printf '[TAVRIN]\r\nDATE=NO\r\n' > "$WINDIR/TAVRIN.INI"
+start_clock
+win=$(wait_window TAVRIN) || fail "no window for the clock-only face"
+geometry "$win"
+[ "$W" = $((6 * CW)) ] && [ "$H" = $((LH + 3)) ] || fail "clock only: ${W}x$H, want $((6 * CW))x$((LH + 3))"
+echo "PASS"

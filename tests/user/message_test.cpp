@@ -1,0 +1,182 @@
+// The queue: order of posted, paint and timer messages, quitting, input
+// messages and their parameters, and the trace.
+#include "user_fixture.h"
+
+namespace {
+
+using MessageTest = UserTest;
+
+TEST_F(MessageTest, PaintWaitsForPostedMessagesAndTimerForPaint) {
+  HWND hwnd = make_popup(0, 0, 40, 40);
+  ShowWindow(hwnd, SW_SHOW);  // owes a paint now
+  SetTimer(hwnd, 100, 1000, nullptr);
+  clock.advance(2 * kSecond);
+  PostMessage(hwnd, WM_USER, 1, 0);
+  PostMessage(hwnd, WM_USER + 1, 2, 0);
+  log.clear();
+  win16::testing::pump_messages();
+  EXPECT_EQ(messages(hwnd, {WM_USER, WM_USER + 1, WM_PAINT, WM_TIMER}),
+            (std::vector<UINT>{WM_USER, WM_USER + 1, WM_PAINT, WM_TIMER}));
+}
+
+TEST_F(MessageTest, PaintComesOncePerInvalidationNotPerPass) {
+  HWND hwnd = make_popup(0, 0, 40, 40);
+  ShowWindow(hwnd, SW_SHOW);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  RECT part{1, 1, 5, 5};
+  InvalidateRect(hwnd, &part, FALSE);
+  log.clear();
+  win16::testing::pump_messages();
+  EXPECT_EQ(messages(hwnd, {WM_PAINT}).size(), 1u);
+  log.clear();
+  win16::testing::pump_messages();
+  EXPECT_TRUE(messages(hwnd, {WM_PAINT}).empty()) << "BeginPaint validated it";
+}
+
+TEST_F(MessageTest, PostQuitEndsGetMessageAfterWhatWasPostedBefore) {
+  HWND hwnd = make_popup(0, 0, 10, 10);
+  PostMessage(hwnd, WM_USER, 0, 0);
+  PostQuitMessage(3);
+  MSG m;
+  EXPECT_TRUE(GetMessage(&m, 0, 0, 0));
+  EXPECT_EQ(m.message, WM_USER);
+  EXPECT_FALSE(GetMessage(&m, 0, 0, 0));
+  EXPECT_EQ(m.message, WM_QUIT);
+  EXPECT_EQ(m.wParam, 3);
+}
+
+TEST_F(MessageTest, GetMessageWithNothingToWaitForEndsInsteadOfHanging) {
+  MSG m;
+  EXPECT_FALSE(GetMessage(&m, 0, 0, 0));
+  EXPECT_EQ(m.message, WM_QUIT);
+  EXPECT_EQ(m.wParam, 0);
+}
+
+TEST_F(MessageTest, LostDisplayQuitsAndIsNotTouchedAgain) {
+  HWND hwnd = make_popup(0, 0, 20, 20);
+  ShowWindow(hwnd, SW_SHOW);
+  win16::testing::pump_messages();
+  int presents = native("T")->presents;
+  display->lose_display();
+  int code = -1;
+  win16::testing::pump_messages(&code);
+  EXPECT_EQ(code, 0);
+  HDC hdc = GetDC(hwnd);
+  PatBlt(hdc, 0, 0, 5, 5, BLACKNESS);
+  ReleaseDC(hwnd, hdc);
+  MoveWindow(hwnd, 50, 50, 20, 20, TRUE);
+  EXPECT_EQ(native("T")->presents, presents);
+  EXPECT_EQ(native("T")->params.x, 0);
+  EXPECT_TRUE(DestroyWindow(hwnd));
+  EXPECT_NE(display->window_by_title("T"), 0u) << "the dead display keeps its windows";
+}
+
+TEST_F(MessageTest, SendMessageCallsTheProcedureAtOnce) {
+  HWND hwnd = make_popup(0, 0, 10, 10);
+  hook = [](HWND, UINT msg, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+    if (msg == WM_USER) return w + l;
+    return std::nullopt;
+  };
+  EXPECT_EQ(SendMessage(hwnd, WM_USER, 2, 40), 42);
+  EXPECT_EQ(SendMessage(0x3FFF, WM_USER, 2, 40), 0);
+  EXPECT_FALSE(PostMessage(0x3FFF, WM_USER, 0, 0)) << "no such window";
+}
+
+struct ButtonCase {
+  int button;
+  bool down;
+  unsigned mods;  // Shift/Control held
+  UINT message;
+  WPARAM wparam;  // the state after the event
+};
+
+class MouseMessageTest : public UserTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(MouseMessageTest, ButtonMessagesCarryClientPointAndStateAfter) {
+  const ButtonCase& c = GetParam();
+  HWND hwnd = make_popup(100, 200, 50, 50);
+  ShowWindow(hwnd, SW_SHOW);
+  win16::testing::pump_messages();
+  if (!c.down) {
+    display->mouse_button(c.button, true, 120, 230);
+    win16::testing::pump_messages();
+  }
+  log.clear();
+  display->mouse_button(c.button, c.down, 120, 230, c.mods);
+  win16::testing::pump_messages();
+  auto got = logged(hwnd, c.message);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].wParam, c.wparam);
+  EXPECT_EQ(lo(got[0].lParam), 19);
+  EXPECT_EQ(hi(got[0].lParam), 29);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MouseMessageTest,
+    ::testing::Values(ButtonCase{1, true, 0, WM_LBUTTONDOWN, MK_LBUTTON},
+                      ButtonCase{1, false, 0, WM_LBUTTONUP, 0},
+                      ButtonCase{3, true, MK_SHIFT, WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT},
+                      ButtonCase{3, false, MK_SHIFT, WM_RBUTTONUP, MK_SHIFT},
+                      ButtonCase{3, false, MK_CONTROL, WM_RBUTTONUP, MK_CONTROL}));
+
+TEST_F(MessageTest, ReleaseOutsideReachesTheWindowOnlyWhenItHasTheCapture) {
+  HWND hwnd = make_popup(100, 100, 20, 20);
+  ShowWindow(hwnd, SW_SHOW);
+  // As on Windows, a press gives no capture of its own.
+  display->mouse_button(3, true, 105, 105);
+  display->mouse_button(3, false, 300, 300);
+  win16::testing::pump_messages();
+  EXPECT_TRUE(logged(hwnd, WM_RBUTTONUP).empty());
+  display->mouse_button(3, true, 105, 105);
+  win16::testing::pump_messages();
+  SetCapture(hwnd);
+  display->mouse_button(3, false, 300, 300);
+  win16::testing::pump_messages();
+  auto up = logged(hwnd, WM_RBUTTONUP);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(lo(up[0].lParam), 199);
+  EXPECT_EQ(hi(up[0].lParam), 199);
+}
+
+TEST_F(MessageTest, MotionIsCoalesced) {
+  HWND hwnd = make_popup(0, 0, 100, 100);
+  ShowWindow(hwnd, SW_SHOW);
+  for (int x = 10; x < 20; ++x) display->mouse_move(x, 10);
+  log.clear();
+  win16::testing::pump_messages();
+  auto moves = logged(hwnd, WM_MOUSEMOVE);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(lo(moves[0].lParam), 18);
+}
+
+TEST_F(MessageTest, TranslateMessageMakesCharactersOnlyForCharacterKeys) {
+  HWND hwnd = make_popup(0, 0, 10, 10);
+  SetFocus(hwnd);
+  display->key(true, 0x25, 0);     // left arrow
+  display->key(true, 0x2E, 0x7F);  // Delete
+  display->key(true, 0x0D, '\r');  // Enter
+  log.clear();
+  win16::testing::pump_messages();
+  EXPECT_EQ(messages(hwnd, {WM_KEYDOWN, WM_CHAR}),
+            (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_KEYDOWN, WM_CHAR}));
+  EXPECT_EQ(logged(hwnd, WM_CHAR)[0].wParam, '\r');
+}
+
+TEST_F(MessageTest, TraceShowsEachDispatchedAndSentMessage) {
+  std::vector<std::string> lines;
+  win16::trace::set_sink(
+      [&lines](win16::trace::Channel, std::string_view text) { lines.emplace_back(text); },
+      static_cast<unsigned>(win16::trace::Channel::msg));
+  HWND hwnd = make_popup(0, 0, 10, 10);
+  ASSERT_EQ(hwnd, 0x0100) << "the first handle after a reset";
+  PostMessage(hwnd, WM_TIMER, 100, 0);
+  PostMessage(hwnd, 0x04A1, 0xBEEF, -1);
+  win16::testing::pump_messages();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Send hwnd=0x0100 WM_NCCREATE wParam=0x0000 lParam=0x00000000");
+  EXPECT_EQ(lines[1], "Send hwnd=0x0100 WM_CREATE wParam=0x0000 lParam=0x00000000");
+  EXPECT_EQ(lines[2], "Dispatch hwnd=0x0100 WM_TIMER wParam=0x0064 lParam=0x00000000");
+  EXPECT_EQ(lines[3], "Dispatch hwnd=0x0100 0x04a1 wParam=0xbeef lParam=0xffffffff");
+}
+
+}  // namespace
