@@ -4,7 +4,8 @@
 #   bench/measure.sh [-w SECONDS] [-c SECONDS] [-o DIR] [-n NAME] [-H] -- COMMAND [ARGS...]
 #
 # Runs on $DISPLAY, which should be a dedicated Xvfb with no other clients so
-# that the X server's CPU is the program's doing.
+# that the X server's CPU is the program's doing ($XSERVER_PID names the
+# server's process; else it is read from the display's lock file).
 #   -w  CPU window, seconds (default 60)    -c  callgrind window, seconds (default 10, 0 = skip)
 #   -o  folder for logs and screenshots     -n  label (default: the command's name)
 #   -H  print the header line only
@@ -79,7 +80,8 @@ read -r PSS PRIV < <(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { q += $2
   /proc/$PID/smaps_rollup 2>/dev/null)
 [ "$win" ] && import -display "$DISPLAY" -window "$win" "$OUT/$NAME.png" 2>>"$LOG"
 
-XS=$(xserver)
+XS=${XSERVER_PID:-$(xserver)}
+[ -n "$XS" ] || echo "measure.sh: X server process unknown" >&2
 s0=$(sched_ns $PID); x0=$(sched_ns "$XS"); read -r v0 n0 < <(switches $PID); w0=$(ms_now)
 sleep "$WIN_S"
 s1=$(sched_ns $PID); x1=$(sched_ns "$XS"); read -r v1 n1 < <(switches $PID); w1=$(ms_now)

@@ -26,7 +26,7 @@ trap stop_xvfb EXIT
 plain=$(mktemp -d) res=$(mktemp -d)
 printf '[TAVRIN]\nMEMORY=YES\nDISK=YES\n' >"$res/TAVRIN.INI"
 
-on_xvfb() { start_xvfb 1024x768x24; "$@"; stop_xvfb; }
+on_xvfb() { start_xvfb 1024x768x24; XSERVER_PID=$XVFB_PID "$@"; stop_xvfb; }
 
 "$HERE/measure.sh" -H >"$OUT/results.tsv"
 run_one() {  # NAME WINDIR COMMAND...

@@ -8,6 +8,7 @@
 // later one drawn in the same place covers it. In transparent mode the
 // glyphs are blended over what is there.
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,33 +62,19 @@ int run_extent(const Items& items) {
   return static_cast<int>(std::min(w, 1L << 24));
 }
 
-// Draws a laid-out run with its cell's top-left corner at logical (x, y),
-// clipped to `clip` (surface pixels, already within the context).
-void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
-  if (items.empty() || rect_empty(clip)) return;
+// Blends a run's glyphs (and underlines) with the pen starting at (pen_x,
+// baseline) of surface s, within clip: over the background ramp when given,
+// else over what is there. Gives the rectangle it changed.
+RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const RECT& clip,
+                  const uint32_t* ramp, uint32_t text) {
   const FontMetrics& m = system_font_metrics();
-  const POINT origin = to_surface(dc, x, y);
-  const RECT cell{origin.x, origin.y, origin.x + run_extent(items), origin.y + m.height};
-  const bool opaque = dc.bk_mode == OPAQUE;
-  const uint32_t text = to_pixel(dc.text_color);
-  const uint32_t bk = to_pixel(dc.bk_color);
-  const RECT ink_clip = opaque ? rect_intersect(cell, clip) : clip;
-  Surface& s = *dc.target.surface;
-
   RECT touched{0, 0, 0, 0};
-  if (opaque && !rect_empty(ink_clip)) {
-    for (int row = ink_clip.top; row < ink_clip.bottom; ++row)
-      std::fill(s.row(row) + ink_clip.left, s.row(row) + ink_clip.right, bk);
-    touched = ink_clip;
-  }
-  const uint32_t* ramp = opaque ? ramp_for(text, bk) : nullptr;
-  const int baseline = origin.y + m.ascent;
-  int pen = origin.x;
+  int pen = pen_x;
   for (const Item& it : items) {
-    if (!it.tab && !rect_empty(ink_clip)) {
+    if (!it.tab && !rect_empty(clip)) {
       const GlyphImage& g = system_glyph(it.ch);
       const int gx = pen + g.left, gy = baseline - g.top;
-      RECT r = rect_intersect(RECT{gx, gy, gx + g.width, gy + g.height}, ink_clip);
+      RECT r = rect_intersect(RECT{gx, gy, gx + g.width, gy + g.height}, clip);
       for (int row = r.top; row < r.bottom; ++row) {
         const uint8_t* a = g.alpha.data() + static_cast<size_t>(row - gy) * g.width;
         uint32_t* p = s.row(row);
@@ -101,14 +88,117 @@ void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
     }
     if (it.underline) {
       const int top = baseline + m.underline_offset;
-      RECT r =
-          rect_intersect(RECT{pen, top, pen + it.advance, top + m.underline_thickness}, ink_clip);
+      RECT r = rect_intersect(RECT{pen, top, pen + it.advance, top + m.underline_thickness}, clip);
       for (int row = r.top; row < r.bottom; ++row)
         std::fill(s.row(row) + r.left, s.row(row) + r.right, text);
       touched = rect_union(touched, r);
     }
     pen += it.advance;
   }
+  return touched;
+}
+
+// Opaque runs drawn lately, as finished cell pictures. A clock draws the
+// same few texts again and again (the colon is there or not): those are
+// copied, not rendered again.
+struct CachedRun {
+  std::string key;  // characters, marks, colours and font size
+  Surface cell;
+  uint64_t used = 0;
+};
+constexpr size_t kCachedRuns = 4;
+constexpr long kMaxCachedCell = 256 * 64;  // pixels; larger runs are drawn directly
+
+std::string run_key(const Items& items, uint32_t text, uint32_t bk, const FontMetrics& m) {
+  std::string key;
+  key.reserve(items.size() * 2 + 16);
+  for (const Item& it : items) {
+    key.push_back(static_cast<char>(it.ch));
+    key.push_back(static_cast<char>((it.underline ? 1 : 0) | (it.tab ? 2 : 0)));
+  }
+  const uint32_t tail[] = {text, bk, static_cast<uint32_t>(m.pixel_size),
+                           static_cast<uint32_t>(m.dpi), static_cast<uint32_t>(run_extent(items))};
+  key.append(reinterpret_cast<const char*>(tail), sizeof tail);
+  return key;
+}
+
+// The finished cell of an opaque run: from the cache, or rendered into it.
+const Surface& opaque_cell(const Items& items, uint32_t text, uint32_t bk, int width) {
+  static CachedRun runs[kCachedRuns];
+  static uint64_t clock = 0;
+  const FontMetrics& m = system_font_metrics();
+  std::string key = run_key(items, text, bk, m);
+  CachedRun* slot = &runs[0];
+  for (CachedRun& r : runs) {
+    if (r.used != 0 && r.key == key) {
+      r.used = ++clock;
+      return r.cell;
+    }
+    if (r.used < slot->used) slot = &r;
+  }
+  slot->key = std::move(key);
+  slot->used = ++clock;
+  slot->cell.resize(width, m.height, bk);
+  blend_glyphs(slot->cell, 0, m.ascent, items, RECT{0, 0, width, m.height}, ramp_for(text, bk),
+               text);
+  return slot->cell;
+}
+
+// Copies the clipped part of a finished cell whose top-left corner goes to
+// (x, y) of the surface; only the rows and columns that differ are written
+// and counted as changed.
+RECT copy_cell(Surface& s, const Surface& cell, int x, int y, const RECT& clip) {
+  constexpr int kChunk = 8;  // pixels compared at a time
+  constexpr size_t kChunkBytes = kChunk * sizeof(uint32_t);
+  RECT touched{0, 0, 0, 0};
+  const int n = clip.right - clip.left;
+  for (int row = clip.top; row < clip.bottom; ++row) {
+    const uint32_t* src = cell.row(row - y) + (clip.left - x);
+    uint32_t* dst = s.row(row) + clip.left;
+    if (std::memcmp(src, dst, static_cast<size_t>(n) * sizeof *src) == 0) continue;
+    int first = 0;
+    while (first + kChunk <= n && std::memcmp(src + first, dst + first, kChunkBytes) == 0)
+      first += kChunk;
+    while (src[first] == dst[first]) ++first;
+    int end = n;
+    while (end - kChunk >= first &&
+           std::memcmp(src + end - kChunk, dst + end - kChunk, kChunkBytes) == 0)
+      end -= kChunk;
+    while (src[end - 1] == dst[end - 1]) --end;
+    std::memcpy(dst + first, src + first, static_cast<size_t>(end - first) * sizeof *src);
+    touched = rect_union(touched, RECT{clip.left + first, row, clip.left + end, row + 1});
+  }
+  return touched;
+}
+
+// Draws a laid-out run with its cell's top-left corner at logical (x, y),
+// clipped to `clip` (surface pixels, already within the context).
+void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
+  if (items.empty() || rect_empty(clip)) return;
+  const FontMetrics& m = system_font_metrics();
+  const POINT origin = to_surface(dc, x, y);
+  const int extent = run_extent(items);
+  const RECT cell{origin.x, origin.y, origin.x + extent, origin.y + m.height};
+  const bool opaque = dc.bk_mode == OPAQUE;
+  const uint32_t text = to_pixel(dc.text_color);
+  const uint32_t bk = to_pixel(dc.bk_color);
+  const RECT ink_clip = opaque ? rect_intersect(cell, clip) : clip;
+  Surface& s = *dc.target.surface;
+
+  if (!opaque) {
+    note_damage(dc, blend_glyphs(s, origin.x, origin.y + m.ascent, items, ink_clip, nullptr, text));
+    return;
+  }
+  if (rect_empty(ink_clip)) return;
+  if (static_cast<long>(extent) * m.height <= kMaxCachedCell) {
+    const Surface& finished = opaque_cell(items, text, bk, extent);
+    note_damage(dc, copy_cell(s, finished, origin.x, origin.y, ink_clip));
+    return;
+  }
+  for (int row = ink_clip.top; row < ink_clip.bottom; ++row)
+    std::fill(s.row(row) + ink_clip.left, s.row(row) + ink_clip.right, bk);
+  RECT touched = rect_union(ink_clip, blend_glyphs(s, origin.x, origin.y + m.ascent, items,
+                                                   ink_clip, ramp_for(text, bk), text));
   note_damage(dc, touched);
 }
 

@@ -1,0 +1,108 @@
+// Drawing the same opaque text again: a clock does it every second, so the
+// finished picture of a text is kept and copied. These tests hold the copy to
+// what a fresh drawing gives, and the damage to the pixels that changed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gdi/gdi_internal.h"
+#include "win16.h"
+
+namespace {
+
+using win16::gdi::create_memory_dc;
+using win16::gdi::dc_surface;
+using win16::gdi::destroy_dc;
+using win16::gdi::take_damage;
+
+constexpr int kW = 200, kH = 24;
+
+std::vector<uint32_t> pixels(HDC hdc) {
+  return dc_surface(hdc)->pixels;
+}
+
+// A fresh context with one text drawn in the given colours.
+std::vector<uint32_t> drawn_once(const char* text, COLORREF ink, COLORREF back) {
+  HDC hdc = create_memory_dc(kW, kH, 0x123456);
+  SetTextColor(hdc, ink);
+  SetBkColor(hdc, back);
+  TextOut(hdc, 3, 2, text, static_cast<int>(strlen(text)));
+  std::vector<uint32_t> out = pixels(hdc);
+  destroy_dc(hdc);
+  return out;
+}
+
+TEST(TextRepeat, ARepeatedTextLooksExactlyLikeAFreshOne) {
+  const std::vector<uint32_t> fresh = drawn_once("12:34", RGB(0, 0, 0), RGB(255, 255, 255));
+  HDC hdc = create_memory_dc(kW, kH, 0x123456);
+  TextOut(hdc, 3, 2, "12 34", 5);
+  TextOut(hdc, 3, 2, "12:34", 5);
+  EXPECT_EQ(pixels(hdc), fresh);
+
+  // Something else draws over part of it; the text drawn again repairs that.
+  HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+  HGDIOBJ old = SelectObject(hdc, black);
+  PatBlt(hdc, 10, 0, 30, kH, PATCOPY);
+  SelectObject(hdc, old);
+  DeleteObject(black);
+  PatBlt(hdc, 0, 0, kW, kH, WHITENESS);
+  TextOut(hdc, 3, 2, "12:34", 5);
+  std::vector<uint32_t> again = pixels(hdc);
+  // Outside the text's cell the surface is now white instead of the paper.
+  const int cellRight = 3 + LOWORD(GetTextExtent(hdc, "12:34", 5));
+  TEXTMETRIC tm;
+  GetTextMetrics(hdc, &tm);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      bool inCell = x >= 3 && x < cellRight && y >= 2 && y < 2 + tm.tmHeight;
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      ASSERT_EQ(again[y * kW + x], inCell ? fresh[y * kW + x] : 0xFFFFFFu);
+    }
+  destroy_dc(hdc);
+}
+
+TEST(TextRepeat, OnlyWhatChangedCountsAsDamage) {
+  HDC hdc = create_memory_dc(kW, kH, 0xFFFFFF);
+  TextOut(hdc, 3, 2, "12:34", 5);
+  RECT first = take_damage(hdc);
+  EXPECT_LT(first.left, first.right);
+
+  TextOut(hdc, 3, 2, "12:34", 5);
+  RECT same = take_damage(hdc);
+  EXPECT_TRUE(same.right <= same.left || same.bottom <= same.top) << "the same text changed pixels";
+
+  // The colon goes: what stands before it is left alone.
+  TextOut(hdc, 3, 2, "12 34", 5);
+  RECT colon = take_damage(hdc);
+  const int before = 3 + LOWORD(GetTextExtent(hdc, "12", 2));
+  EXPECT_LT(colon.left, colon.right);
+  EXPECT_GE(colon.left, before - 1);
+  EXPECT_LE(colon.right, 3 + LOWORD(GetTextExtent(hdc, "12:34", 5)));
+  destroy_dc(hdc);
+}
+
+TEST(TextRepeat, ColoursAreNeverMixedUp) {
+  // Alternate the same text between two colour pairs, many times over, in one
+  // context: each drawing must match a fresh one of its own colours.
+  const std::vector<uint32_t> red = drawn_once("Tue 22", RGB(255, 0, 0), RGB(255, 255, 255));
+  const std::vector<uint32_t> blue = drawn_once("Tue 22", RGB(0, 0, 255), RGB(255, 255, 0));
+  ASSERT_NE(red, blue);
+  HDC hdc = create_memory_dc(kW, kH, 0x123456);
+  HDC elsewhere = create_memory_dc(kW, kH);
+  for (int i = 0; i < 6; ++i) {
+    const bool isRed = i % 2 == 0;
+    SetTextColor(hdc, isRed ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    SetBkColor(hdc, isRed ? RGB(255, 255, 255) : RGB(255, 255, 0));
+    TextOut(hdc, 3, 2, "Tue 22", 6);
+    ASSERT_EQ(pixels(hdc), isRed ? red : blue) << "drawing " << i;
+    // Other texts in between, in another context, push entries out of what is kept.
+    char other[] = "x0";
+    other[1] = static_cast<char>('0' + i);
+    TextOut(elsewhere, 0, 0, other, 2);
+  }
+  destroy_dc(elsewhere);
+  destroy_dc(hdc);
+}
+
+}  // namespace
