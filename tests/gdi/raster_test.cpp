@@ -355,3 +355,34 @@ TEST(MemoryDc, StartsFilledAndAnEmptyTargetDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineAgain, ALineDrawnOverItselfChangesAndDamagesNothing) {
+  HDC hdc = win16::gdi::create_memory_dc(60, 20);
+  MoveTo(hdc, 0, 5);
+  LineTo(hdc, 50, 5);
+  RECT first = win16::gdi::take_damage(hdc);
+  EXPECT_EQ(first.left, 0);
+  EXPECT_EQ(first.top, 5);
+  EXPECT_EQ(first.right, 50);
+  EXPECT_EQ(first.bottom, 6);
+
+  MoveTo(hdc, 0, 5);
+  LineTo(hdc, 50, 5);
+  RECT again = win16::gdi::take_damage(hdc);
+  EXPECT_TRUE(again.right <= again.left || again.bottom <= again.top);
+
+  // A vertical line across it: the crossing pixel was black already.
+  MoveTo(hdc, 10, 0);
+  LineTo(hdc, 10, 20);
+  RECT cross = win16::gdi::take_damage(hdc);
+  EXPECT_EQ(cross.left, 10);
+  EXPECT_EQ(cross.right, 11);
+  EXPECT_EQ(cross.top, 0);
+  EXPECT_EQ(cross.bottom, 20);
+  EXPECT_EQ(GetPixel(hdc, 10, 5), RGB(0, 0, 0));
+  win16::gdi::destroy_dc(hdc);
+}
+
+}  // namespace

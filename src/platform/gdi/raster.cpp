@@ -2,6 +2,7 @@
 // PatBlt, FillRect, MoveTo, LineTo, GetPixel, SetPixel.
 #include "gdi/raster.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "trace/trace.h"
@@ -89,15 +90,24 @@ void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
   int err = dx + dy;
   int x = a.x, y = a.y;
   RECT touched{0, 0, 0, 0};
+  // Pixels a one-pixel line really changes: a line drawn again over itself
+  // (a face's dividers, every second) changes nothing and damages nothing.
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
   while (x != b.x || y != b.y) {
-    RECT dot{x - before, y - before, x - before + w, y - before + w};
-    RECT r = w == 1 ? dot : rect_intersect(dot, clip);
     if (w == 1) {
       if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
-        s.row(y)[x] = pixel;
-        touched = rect_union(touched, dot);
+        uint32_t& p = s.row(y)[x];
+        if (p != pixel) {
+          p = pixel;
+          left = std::min(left, x);
+          right = std::max(right, x + 1);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y + 1);
+        }
       }
-    } else if (!rect_empty(r)) {
+    } else if (RECT r = rect_intersect(RECT{x - before, y - before, x - before + w, y - before + w},
+                                       clip);
+               !rect_empty(r)) {
       for (int yy = r.top; yy < r.bottom; ++yy)
         std::fill(s.row(yy) + r.left, s.row(yy) + r.right, pixel);
       touched = rect_union(touched, r);
@@ -112,6 +122,7 @@ void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
       y += sy;
     }
   }
+  if (left < right) touched = rect_union(touched, RECT{left, top, right, bottom});
   note_damage(dc, touched);
 }
 

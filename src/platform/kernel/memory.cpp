@@ -66,6 +66,8 @@ MemInfo parse_meminfo(std::string_view text) {
       if (f.seen || key != f.key) continue;
       f.seen = parse_kib(line.substr(colon + 1), &f.value);
     }
+    // The two figures that matter are there: the rest of the file can't change them.
+    if (fields[0].seen && fields[4].seen) break;
   }
   auto& [available, memfree, buffers, cached, swapfree] = fields;
   MemInfo info;

@@ -23,16 +23,16 @@ Output& output() {
   return out;
 }
 
-unsigned parse_mask(const char* spec) {
-  if (spec == nullptr) return 0;
+unsigned parse_mask(const char* channels) {
+  if (channels == nullptr) return 0;
   unsigned mask = 0;
-  std::string_view rest(spec);
+  std::string_view rest(channels);
   while (!rest.empty()) {
     size_t comma = rest.find(',');
     std::string_view word = rest.substr(0, comma);
     if (word == "all" || word == "1") mask = ~0u;
-    for (Channel c : {Channel::msg, Channel::gdi, Channel::profile, Channel::exec,
-                      Channel::backend})
+    for (Channel c :
+         {Channel::msg, Channel::gdi, Channel::profile, Channel::exec, Channel::backend})
       if (word == channel_name(c)) mask |= static_cast<unsigned>(c);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);

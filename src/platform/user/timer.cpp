@@ -42,11 +42,11 @@ int64_t read_one(clockid_t id) {
 }
 
 itimerspec absolute(int64_t deadline) {
-  itimerspec spec{};
+  itimerspec when{};
   if (deadline <= 0) deadline = 1;  // 0 would disarm
-  spec.it_value.tv_sec = static_cast<time_t>(deadline / kNanosPerSecond);
-  spec.it_value.tv_nsec = static_cast<long>(deadline % kNanosPerSecond);
-  return spec;
+  when.it_value.tv_sec = static_cast<time_t>(deadline / kNanosPerSecond);
+  when.it_value.tv_nsec = static_cast<long>(deadline % kNanosPerSecond);
+  return when;
 }
 
 void drain(int fd, bool* cancelled) {
@@ -227,8 +227,8 @@ void TimerList::arm() {
       *armed = LLONG_MIN;
       return;
     }
-    itimerspec spec = absolute(deadline);
-    timerfd_settime(*fd, flags, &spec, nullptr);
+    itimerspec when = absolute(deadline);
+    timerfd_settime(*fd, flags, &when, nullptr);
   };
   arm_one(&m_realtime_fd, &m_armed_realtime, CLOCK_REALTIME,
           TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, earliest_rt);
