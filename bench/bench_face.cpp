@@ -3,6 +3,8 @@
 //   bench_face KIND [PASSES]      KIND: plain | memory | disk
 // plain: the date and time line of a timer tick (no resource steps);
 // memory / disk: a resource pass that takes that reading (both lines drawn).
+// Each pass is one second later than the one before, as timer ticks are, so
+// the colon blinks and the minute turns as on screen.
 // Prints "KIND PASSES ns_per_pass". Under callgrind (face_pass.sh) only the
 // timed loop is counted, so the instruction total divided by PASSES is the
 // cost of one pass.
@@ -22,6 +24,7 @@
 #include "app/clock_state.h"
 #include "face/paint_face.h"
 #include "gdi/gdi_internal.h"
+#include "testing.h"
 
 int main(int argc, char** argv) {
   const char* kind = argc > 1 ? argv[1] : "plain";
@@ -57,12 +60,21 @@ int main(int argc, char** argv) {
   }
   ApplyFaceGeometry();
 
-  for (int i = 0; i < 20; i++) PaintFace(hdc, force);  // glyphs rendered, caches warm
+  int tick = 0;
+  auto nextSecond = [&tick] {
+    const int t = 14 * 3600 + 7 * 60 + tick++;
+    win16::testing::set_fixed_time({2026, 12, 22, t / 3600 % 24, t / 60 % 60, t % 60});
+  };
+  for (int i = 0; i < 120; i++) {  // glyphs rendered, caches warm
+    nextSecond();
+    PaintFace(hdc, force);
+  }
 
   std::vector<double> ns;
   ns.reserve(static_cast<size_t>(passes));
   CALLGRIND_TOGGLE_COLLECT;
   for (int i = 0; i < passes; i++) {
+    nextSecond();
     auto t0 = std::chrono::steady_clock::now();
     PaintFace(hdc, force);
     auto t1 = std::chrono::steady_clock::now();

@@ -97,10 +97,14 @@ if [ "$CG_S" != 0 ]; then
   valgrind --tool=callgrind --callgrind-out-file="$cgo" "$@" >>"$LOG" 2>&1 &
   CG=$!
   if new_window "$CG" "$before" $(( $(ms_now) + 60000 )) >/dev/null; then
+    # A program asleep in poll() takes the command at its next wake-up: wait
+    # for the dump to be written before reading it.
     sleep 3
     callgrind_control -z "$CG" >>"$LOG" 2>&1; c0=$(ms_now)
     sleep "$CG_S"
-    callgrind_control -d "$CG" >>"$LOG" 2>&1; c1=$(ms_now)
+    callgrind_control -d "$CG" >>"$LOG" 2>&1
+    for _ in $(seq 100); do ls "$cgo".* >/dev/null 2>&1 && break; sleep 0.05; done
+    sleep 0.2; c1=$(ms_now)
     dump=$(ls -t "$cgo".* 2>/dev/null | head -1)
     ir=$(awk '/^(summary|totals):/ { print $2; exit }' "$dump" 2>/dev/null)
     [ -n "$ir" ] && IR=$(awk -v i="$ir" -v el=$((c1 - c0)) 'BEGIN { printf "%.0f", i / (el / 1000) }')

@@ -20,6 +20,11 @@ snapshot "$win" "$WORK/b.png"; sleep 1
 snapshot "$win" "$WORK/c.png"
 differ "$WORK/a.png" "$WORK/b.png" || fail "the face did not change within a second"
 differ "$WORK/b.png" "$WORK/c.png" || fail "the face did not change in the next second"
+# ...in the time, where the colon is: the date on the left stays as it was.
+date_w=$((W * 3 / 5))
+for p in a b c; do convert "$WORK/$p.png" -crop "${date_w}x$H+0+0" "$WORK/$p-date.png"; done
+differ "$WORK/a-date.png" "$WORK/b-date.png" && fail "the date part changed from one second to the next"
+differ "$WORK/b-date.png" "$WORK/c-date.png" && fail "the date part changed from one second to the next"
 
 # The border is the platform's one-pixel black frame.
 for at in "0 0" "$((W - 1)) 0" "0 $((H - 1))" "$((W - 1)) $((H - 1))" "$((W / 2)) 0"; do

@@ -74,6 +74,28 @@ void xor_pixels(Dc& dc, const RECT& surface_rect, uint32_t mask) {
   note_damage(dc, r);
 }
 
+// A one-pixel horizontal or vertical line from a towards b (b left out),
+// within clip; gives the rectangle of the pixels it changed.
+RECT draw_straight_line(Surface& s, POINT a, POINT b, const RECT& clip, uint32_t pixel) {
+  RECT span = a.y == b.y ? RECT{std::min(a.x, b.x + 1), a.y, std::max(a.x + 1, b.x), a.y + 1}
+                         : RECT{a.x, std::min(a.y, b.y + 1), a.x + 1, std::max(a.y + 1, b.y)};
+  if (a.x == b.x && a.y == b.y) span = RECT{0, 0, 0, 0};
+  span = rect_intersect(span, clip);
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  for (int y = span.top; y < span.bottom; ++y) {
+    uint32_t* row = s.row(y);
+    for (int x = span.left; x < span.right; ++x) {
+      if (row[x] == pixel) continue;
+      row[x] = pixel;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  return left < right ? RECT{left, top, right, bottom} : RECT{0, 0, 0, 0};
+}
+
 void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
   if (pen.style == PS_NULL) return;
   POINT a = to_surface(dc, from.x, from.y);
@@ -84,6 +106,11 @@ void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
   const int w = pen.width < 1 ? 1 : pen.width;
   const int before = w / 2;  // a wide pen's square stands centred on the point
   Surface& s = *dc.target.surface;
+
+  if (w == 1 && (a.x == b.x || a.y == b.y)) {
+    note_damage(dc, draw_straight_line(s, a, b, clip, pixel));
+    return;
+  }
 
   int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
   int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;

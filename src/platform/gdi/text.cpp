@@ -8,6 +8,9 @@
 // later one drawn in the same place covers it. In transparent mode the
 // glyphs are blended over what is there.
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,24 +150,43 @@ const Surface& opaque_cell(const Items& items, uint32_t text, uint32_t bk, int w
 // Copies the clipped part of a finished cell whose top-left corner goes to
 // (x, y) of the surface; only the rows and columns that differ are written
 // and counted as changed.
+// The first index below n where a and b differ, n when none does.
+int first_difference(const uint32_t* a, const uint32_t* b, int n) {
+  int i = 0;
+#ifdef __SSE2__
+  for (; i + 4 <= n; i += 4) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, y)) != 0xFFFF) break;
+  }
+#endif
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// One past the last index below n where a and b differ, 0 when none does.
+int last_difference_end(const uint32_t* a, const uint32_t* b, int n) {
+  int end = n;
+#ifdef __SSE2__
+  for (; end >= 4; end -= 4) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + end - 4));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + end - 4));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, y)) != 0xFFFF) break;
+  }
+#endif
+  while (end > 0 && a[end - 1] == b[end - 1]) --end;
+  return end;
+}
+
 RECT copy_cell(Surface& s, const Surface& cell, int x, int y, const RECT& clip) {
-  constexpr int kChunk = 8;  // pixels compared at a time
-  constexpr size_t kChunkBytes = kChunk * sizeof(uint32_t);
   RECT touched{0, 0, 0, 0};
   const int n = clip.right - clip.left;
   for (int row = clip.top; row < clip.bottom; ++row) {
     const uint32_t* src = cell.row(row - y) + (clip.left - x);
     uint32_t* dst = s.row(row) + clip.left;
-    if (std::memcmp(src, dst, static_cast<size_t>(n) * sizeof *src) == 0) continue;
-    int first = 0;
-    while (first + kChunk <= n && std::memcmp(src + first, dst + first, kChunkBytes) == 0)
-      first += kChunk;
-    while (src[first] == dst[first]) ++first;
-    int end = n;
-    while (end - kChunk >= first &&
-           std::memcmp(src + end - kChunk, dst + end - kChunk, kChunkBytes) == 0)
-      end -= kChunk;
-    while (src[end - 1] == dst[end - 1]) --end;
+    const int first = first_difference(src, dst, n);
+    if (first == n) continue;
+    const int end = last_difference_end(src, dst, n);
     std::memcpy(dst + first, src + first, static_cast<size_t>(end - first) * sizeof *src);
     touched = rect_union(touched, RECT{clip.left + first, row, clip.left + end, row + 1});
   }

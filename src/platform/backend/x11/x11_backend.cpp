@@ -421,8 +421,6 @@ void X11Backend::present(NativeWindow w, const gdi::Surface& surface, const IntR
   int width = r.right - r.left, height = r.bottom - r.top;
 
   XImage image{};
-  image.width = width;
-  image.height = height;
   image.format = ZPixmap;
   image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
   image.bitmap_unit = 32;
@@ -430,28 +428,37 @@ void X11Backend::present(NativeWindow w, const gdi::Surface& surface, const IntR
   image.bitmap_pad = 32;
   image.depth = m_depth;
   image.bits_per_pixel = m_bits_per_pixel;
-  image.bytes_per_line = (width * m_bits_per_pixel + 31) / 32 * 4;
   image.red_mask = m_visual->red_mask;
   image.green_mask = m_visual->green_mask;
   image.blue_mask = m_visual->blue_mask;
-  m_image.resize((static_cast<size_t>(image.bytes_per_line) * height + 3) / 4);
-  image.data = reinterpret_cast<char*>(m_image.data());
-  if (!XInitImage(&image)) return;
 
   if (m_standard_masks) {
-    for (int y = 0; y < height; ++y)
-      std::memcpy(m_image.data() + static_cast<size_t>(y) * width, surface.row(r.top + y) + r.left,
-                  static_cast<size_t>(width) * sizeof(uint32_t));
-  } else {
-    for (int y = 0; y < height; ++y) {
-      const uint32_t* src = surface.row(r.top + y) + r.left;
-      for (int x = 0; x < width; ++x) {
-        uint32_t p = src[x];
-        XPutPixel(&image, x, y,
-                  channel((p >> 16) & 0xFF, image.red_mask) |
-                      channel((p >> 8) & 0xFF, image.green_mask) |
-                      channel(p & 0xFF, image.blue_mask));
-      }
+    // The surface's pixels are the server's: the image is the surface itself,
+    // and only the rectangle asked for is sent.
+    image.width = surface.width;
+    image.height = surface.height;
+    image.bytes_per_line = surface.width * 4;
+    image.data = reinterpret_cast<char*>(const_cast<uint32_t*>(surface.pixels.data()));
+    if (!XInitImage(&image)) return;
+    XPutImage(m_dpy, win->xid, win->gc, &image, r.left, r.top, r.left, r.top, width, height);
+    return;
+  }
+
+  image.width = width;
+  image.height = height;
+  image.bytes_per_line = (width * m_bits_per_pixel + 31) / 32 * 4;
+  const size_t words = (static_cast<size_t>(image.bytes_per_line) * height + 3) / 4;
+  if (m_image.size() < words) m_image.resize(words);
+  image.data = reinterpret_cast<char*>(m_image.data());
+  if (!XInitImage(&image)) return;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* src = surface.row(r.top + y) + r.left;
+    for (int x = 0; x < width; ++x) {
+      uint32_t p = src[x];
+      XPutPixel(&image, x, y,
+                channel((p >> 16) & 0xFF, image.red_mask) |
+                    channel((p >> 8) & 0xFF, image.green_mask) |
+                    channel(p & 0xFF, image.blue_mask));
     }
   }
   XPutImage(m_dpy, win->xid, win->gc, &image, 0, 0, r.left, r.top, width, height);
