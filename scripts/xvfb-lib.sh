@@ -1,10 +1,11 @@
 # xvfb-lib.sh - sourced by the scripts that need a private X server.
 # start_xvfb [WxHxD]: starts Xvfb on a free display, exports DISPLAY, sets XVFB_PID.
+# (-noreset: the server stays up when its last client leaves, ready for the next.)
 # stop_xvfb: ends it.
 start_xvfb() {
   local f i
   f=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$f" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset 3>"$f" >/dev/null 2>&1 &
   XVFB_PID=$!
   for i in $(seq 400); do
     [ -s "$f" ] && break
