@@ -74,6 +74,30 @@ void xor_pixels(Dc& dc, const RECT& surface_rect, uint32_t mask) {
   note_damage(dc, r);
 }
 
+// Sets pixels that differ from a colour and keeps the bounds of those it
+// changed: a line drawn again over itself (a face's dividers, every second)
+// changes nothing and damages nothing.
+class PixelSetter {
+ public:
+  explicit PixelSetter(uint32_t pixel) : m_pixel(pixel) {}
+  void set(Surface& s, int x, int y) {
+    uint32_t& p = s.row(y)[x];
+    if (p == m_pixel) return;
+    p = m_pixel;
+    m_left = std::min(m_left, x);
+    m_right = std::max(m_right, x + 1);
+    m_top = std::min(m_top, y);
+    m_bottom = std::max(m_bottom, y + 1);
+  }
+  RECT changed() const {
+    return m_left < m_right ? RECT{m_left, m_top, m_right, m_bottom} : RECT{0, 0, 0, 0};
+  }
+
+ private:
+  uint32_t m_pixel;
+  int m_left = INT_MAX, m_top = INT_MAX, m_right = INT_MIN, m_bottom = INT_MIN;
+};
+
 // A one-pixel horizontal or vertical line from a towards b (b left out),
 // within clip; gives the rectangle of the pixels it changed.
 RECT draw_straight_line(Surface& s, POINT a, POINT b, const RECT& clip, uint32_t pixel) {
@@ -81,19 +105,10 @@ RECT draw_straight_line(Surface& s, POINT a, POINT b, const RECT& clip, uint32_t
                          : RECT{a.x, std::min(a.y, b.y + 1), a.x + 1, std::max(a.y + 1, b.y)};
   if (a.x == b.x && a.y == b.y) span = RECT{0, 0, 0, 0};
   span = rect_intersect(span, clip);
-  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-  for (int y = span.top; y < span.bottom; ++y) {
-    uint32_t* row = s.row(y);
-    for (int x = span.left; x < span.right; ++x) {
-      if (row[x] == pixel) continue;
-      row[x] = pixel;
-      left = std::min(left, x);
-      right = std::max(right, x + 1);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y + 1);
-    }
-  }
-  return left < right ? RECT{left, top, right, bottom} : RECT{0, 0, 0, 0};
+  PixelSetter setter(pixel);
+  for (int y = span.top; y < span.bottom; ++y)
+    for (int x = span.left; x < span.right; ++x) setter.set(s, x, y);
+  return setter.changed();
 }
 
 void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
@@ -117,21 +132,10 @@ void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
   int err = dx + dy;
   int x = a.x, y = a.y;
   RECT touched{0, 0, 0, 0};
-  // Pixels a one-pixel line really changes: a line drawn again over itself
-  // (a face's dividers, every second) changes nothing and damages nothing.
-  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  PixelSetter setter(pixel);
   while (x != b.x || y != b.y) {
     if (w == 1) {
-      if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) {
-        uint32_t& p = s.row(y)[x];
-        if (p != pixel) {
-          p = pixel;
-          left = std::min(left, x);
-          right = std::max(right, x + 1);
-          top = std::min(top, y);
-          bottom = std::max(bottom, y + 1);
-        }
-      }
+      if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) setter.set(s, x, y);
     } else if (RECT r = rect_intersect(RECT{x - before, y - before, x - before + w, y - before + w},
                                        clip);
                !rect_empty(r)) {
@@ -149,7 +153,7 @@ void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
       y += sy;
     }
   }
-  if (left < right) touched = rect_union(touched, RECT{left, top, right, bottom});
+  touched = rect_union(touched, setter.changed());
   note_damage(dc, touched);
 }
 
