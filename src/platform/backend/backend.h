@@ -72,6 +72,8 @@ struct WindowParams {
   int icon_width = 0, icon_height = 0;
   const uint32_t* icon_argb = nullptr;       // _NET_WM_ICON, may be null
   NativeWindow transient_for = 0;            // owner of a dialog, 0 for none
+  bool dialog = false;                       // a dialog or message box (window type hint)
+  bool modal = false;                        // modal for its owner (_NET_WM_STATE_MODAL)
 };
 
 class Backend {
@@ -116,6 +118,15 @@ class Backend {
   // Sends a message to another process's window. Only messages without
   // pointers in their parameters may be sent; the receiver checks again.
   virtual bool post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) = 0;
+
+  // Gives the keyboard focus to one of our shown windows: through the window
+  // manager where one runs, directly where none does.
+  virtual void set_input_focus(NativeWindow w) { (void)w; }
+
+  // The clipboard (the CLIPBOARD selection) as text: ours to offer, or
+  // another client's to take; nullopt when there is none or it has no text.
+  virtual void set_clipboard_text(const std::string& text) { (void)text; }
+  virtual std::optional<std::string> clipboard_text() { return std::nullopt; }
 };
 
 // The real display from $DISPLAY, or nullptr (with the reason in *error).
