@@ -65,13 +65,11 @@ INSTANTIATE_TEST_SUITE_P(Points, HitTest,
                                            HitCase{99, 130, 0 /* HTNOWHERE */},
                                            HitCase{180, 130, 0}));
 
-TEST_F(ResourceTest, StartDisplayOpensTheHeadlessDisplayWhenAsked) {
-  const char* old = std::getenv("WIN16_BACKEND");
-  std::string saved = old != nullptr ? old : "";
-  setenv("WIN16_BACKEND", "headless", 1);
+TEST_F(ResourceTest, StartDisplayRunsOnTheDisplayItIsGiven) {
   std::string error;
-  ASSERT_TRUE(win16::user::start_display(&error)) << error;
-  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  ASSERT_TRUE(win16::user::start_display(win16::backend::make_headless_backend(640, 400), &error))
+      << error;
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
   WNDCLASS wc{};
   wc.lpfnWndProc = RecordingProc;
   wc.lpszClassName = "TestWindow";
@@ -81,10 +79,14 @@ TEST_F(ResourceTest, StartDisplayOpensTheHeadlessDisplayWhenAsked) {
   win16::user::stop_display();
   EXPECT_FALSE(IsWindow(hwnd)) << "stopping takes the windows away";
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 0);
-  if (old != nullptr)
-    setenv("WIN16_BACKEND", saved.c_str(), 1);
-  else
-    unsetenv("WIN16_BACKEND");
+}
+
+TEST_F(ResourceTest, StartDisplayWithoutADisplaySaysSoAndChangesNothing) {
+  HWND before = make_popup(0, 0, 10, 10);
+  std::string error;
+  EXPECT_FALSE(win16::user::start_display(nullptr, &error));
+  EXPECT_EQ(error, "no display");
+  EXPECT_TRUE(IsWindow(before)) << "the display in use stays";
 }
 
 }  // namespace

@@ -41,6 +41,15 @@ using Clock = std::chrono::steady_clock;
 // measure of speed.
 constexpr auto kPatience = std::chrono::seconds(15);
 
+// A picture in memory, white at first, as a window's surface is.
+struct Picture {
+  int width, height;
+  std::vector<uint32_t> pixels;
+  Picture(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0x00FFFFFF) {}
+  uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
+  operator PixelView() const { return PixelView{pixels.data(), width, height}; }
+};
+
 bool on_path(const char* program) {
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
@@ -416,8 +425,7 @@ TEST_F(X11BackendTest, TitleChangesKeepLatin1AndUtf8Apart) {
 TEST_F(X11BackendTest, PresentPutsTheRectangleOnTheScreen) {
   constexpr int kW = 40, kH = 30, kX = 100, kY = 120;
   NativeWindow w = shown_window(kX, kY, kW, kH);
-  gdi::Surface s;
-  s.resize(kW, kH);
+  Picture s(kW, kH);
   auto pattern = [](int x, int y) {
     return static_cast<uint32_t>((x * 6) << 16 | (y * 8) << 8 | 0x33);
   };
@@ -870,8 +878,7 @@ TEST_F(X11BackendTest, DestroyedWindowsAreForgotten) {
   NativeWindow w = shown_window(0, 0, 10, 10);
   m_a->destroy_window(w);
   EXPECT_FALSE(m_a->is_own_window(w));
-  gdi::Surface s;
-  s.resize(10, 10);
+  Picture s(10, 10);
   m_a->present(w, s, {0, 0, 10, 10});  // ignored, not sent to a dead window
   m_a->set_geometry(w, 1, 1, 5, 5);
   m_a->set_visible(w, false);
@@ -918,8 +925,7 @@ TEST(X11Depth16, PresentConvertsToTheVisualsMasks) {
     a->set_visible(w, true);
     a->flush();
     ASSERT_TRUE(wait_event(*a, kind_is(EventKind::expose, w)));
-    gdi::Surface s;
-    s.resize(4, 2);
+    Picture s(4, 2);
     const uint32_t colours[8] = {0x00FF8040, 0x00000000, 0x00FFFFFF, 0x00FF0000,
                                  0x0000FF00, 0x000000FF, 0x00080408, 0x00123456};
     // 5, 6 and 5 bits: the top bits of each channel.
@@ -953,8 +959,7 @@ TEST_P(X11DisplayLossTest, LossIsReportedOnceAndEverythingElseIsQuiet) {
   a->sync();
   server.stop();
 
-  gdi::Surface s;
-  s.resize(20, 20);
+  Picture s(20, 20);
   if (GetParam()) {
     // A round trip finds the dead server before any reading does.
     EXPECT_FALSE(a->post_message(w, 0x0002, 0, 0));

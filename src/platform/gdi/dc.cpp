@@ -1,7 +1,7 @@
 // dc.cpp - device contexts: making and freeing them, their damage, and
 // their colour and background-mode attributes.
-#include "gdi/objects.h"
-#include "gdi/raster.h"
+#include "objects.h"
+#include "raster.h"
 #include "trace/trace.h"
 
 namespace win16::gdi {

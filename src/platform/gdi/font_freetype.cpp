@@ -12,10 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
-#include "gdi/font.h"
+#include "font.h"
 #include "gdi/gdi_internal.h"
 
 namespace win16::gdi {
@@ -130,8 +129,6 @@ void FontEngine::open() {
     }
     FcFini();  // the file is found; fontconfig's tables are not needed again
   }
-  if (m_face == nullptr)
-    std::fprintf(stderr, "no usable font: fontconfig found no font file for \"%s\"\n", kPattern);
 }
 
 int cell_limit(int dpi) {
@@ -293,8 +290,11 @@ const std::string& system_font_file() {
 void set_dpi(int dpi) {
   FontEngine::get().set_dpi(dpi);
 }
-bool font_available() {
-  return FontEngine::get().available();
+bool font_available(std::string* reason) {
+  if (FontEngine::get().available()) return true;
+  if (reason != nullptr)
+    *reason = std::string("no usable font: fontconfig found no font file for \"") + kPattern + "\"";
+  return false;
 }
 
 }  // namespace win16::gdi

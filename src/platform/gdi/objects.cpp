@@ -1,6 +1,6 @@
 // objects.cpp - the handle table and the object calls: stock objects,
 // brushes, pens, SelectObject, DeleteObject, UnrealizeObject.
-#include "gdi/objects.h"
+#include "objects.h"
 
 #include "trace/trace.h"
 

@@ -1,6 +1,6 @@
 // raster.cpp - clipping, fills, lines, and the calls built on them:
 // PatBlt, FillRect, MoveTo, LineTo, GetPixel, SetPixel.
-#include "gdi/raster.h"
+#include "raster.h"
 
 #include <climits>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "gdi/objects.h"
+#include "objects.h"
 
 namespace win16::gdi {
 

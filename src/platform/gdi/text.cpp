@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "gdi/font.h"
-#include "gdi/objects.h"
-#include "gdi/raster.h"
+#include "font.h"
+#include "objects.h"
+#include "raster.h"
 #include "trace/trace.h"
 
 namespace win16::gdi {

@@ -10,10 +10,9 @@
 #include <limits>
 #include <map>
 
-#include "kernel/kernel_internal.h"
-#include "kernel/windir.h"
-#include "testing.h"
+#include "kernel_internal.h"
 #include "win16.h"
+#include "windir.h"
 
 namespace win16::kernel {
 
@@ -52,11 +51,6 @@ Geometry geometry_for(uint64_t block) {
   return {sector, spc <= kMaxSectorsPerCluster ? spc : 1};
 }
 
-bool is_folder(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool exists_as_entry(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
@@ -89,9 +83,16 @@ std::string drive_folder(BYTE drive) {
   char upper = static_cast<char>('A' + drive - 1);
   for (char letter : {lower, upper}) {
     std::string link = devices + letter + ':';
-    if (exists_as_entry(link)) return is_folder(link) ? link : std::string();
+    if (exists_as_entry(link)) return is_directory(link) ? link : std::string();
   }
   return drive == kDriveC ? "/" : std::string();
+}
+
+void set_disk_free(BYTE drive, const DOSDISKFREE* info) {
+  if (info != nullptr)
+    overrides()[drive] = *info;
+  else
+    overrides().erase(drive);
 }
 
 void reset_disk_overrides() {
@@ -99,17 +100,6 @@ void reset_disk_overrides() {
 }
 
 }  // namespace win16::kernel
-
-namespace win16::testing {
-
-void set_disk_free(BYTE drive, const DOSDISKFREE* info) {
-  if (info != nullptr)
-    kernel::overrides()[drive] = *info;
-  else
-    kernel::overrides().erase(drive);
-}
-
-}  // namespace win16::testing
 
 BOOL DosGetDiskFree(BYTE drive, DOSDISKFREE* info) {
   if (info == nullptr) return FALSE;

@@ -1,11 +1,11 @@
 // dos.cpp - the DOS clock and calendar: the local time of the user's TZ, or
-// a fixed moment that a test sets.
+// a fixed moment (fix_local_time, for tests).
 #include <time.h>
 
 #include <mutex>
 #include <optional>
 
-#include "testing.h"
+#include "kernel_internal.h"
 #include "win16.h"
 
 namespace win16::kernel {
@@ -17,8 +17,8 @@ struct Reading {
   int hour, minute, second, hundredths;
 };
 
-std::optional<testing::LocalMoment>& fixed_moment() {
-  static std::optional<testing::LocalMoment> moment;
+std::optional<LocalMoment>& fixed_moment() {
+  static std::optional<LocalMoment> moment;
   return moment;
 }
 
@@ -58,18 +58,11 @@ Reading read_clock() {
 
 }  // namespace
 
+void fix_local_time(const std::optional<LocalMoment>& moment) {
+  fixed_moment() = moment;
+}
+
 }  // namespace win16::kernel
-
-namespace win16::testing {
-
-void set_fixed_time(const LocalMoment& moment) {
-  kernel::fixed_moment() = moment;
-}
-void clear_fixed_time() {
-  kernel::fixed_moment().reset();
-}
-
-}  // namespace win16::testing
 
 void DosGetTime(BYTE* hour, BYTE* minute, BYTE* second, BYTE* hundredths) {
   win16::kernel::Reading r = win16::kernel::read_clock();

@@ -16,14 +16,15 @@
 
 #include <array>
 #include <atomic>
-#include <cctype>
 #include <cstdlib>
 #include <mutex>
 
-#include "kernel/kernel_internal.h"
+#include "ascii.h"
 #include "kernel/module.h"
+#include "kernel_internal.h"
 #include "trace/trace.h"
 #include "win16.h"
+#include "windir.h"
 
 extern char** environ;
 
@@ -93,16 +94,6 @@ std::atomic<pid_t>* reserve_slot() {
 
 // ---- finding the program
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  return lower(a) == lower(b);
-}
-
 bool has_exe_extension(std::string_view word) {
   return word.size() > 4 && iequals(word.substr(word.size() - 4), ".exe");
 }
@@ -122,11 +113,6 @@ Candidate probe(const std::string& path) {
   return Candidate::not_runnable;
 }
 
-bool is_folder(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 ProgramLookup lookup_path(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
@@ -136,7 +122,7 @@ ProgramLookup lookup_path(const std::string& path) {
   if (errno != ENOENT) return {{}, kPathNotFound};  // ENOTDIR, ELOOP, EACCES on a folder...
   size_t slash = path.rfind('/');
   std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-  return {{}, is_folder(folder) ? kFileNotFound : kPathNotFound};
+  return {{}, is_directory(folder) ? kFileNotFound : kPathNotFound};
 }
 
 // The names a bare word may have on disk: as given, then lower-case, and the
@@ -150,11 +136,11 @@ std::vector<std::string> spellings(std::string_view word) {
     names.push_back(std::move(name));
   };
   add(std::string(word));
-  add(lower(word));
+  add(ascii_lowered(word));
   if (has_exe_extension(word)) {
     std::string_view stem = word.substr(0, word.size() - 4);
     add(std::string(stem));
-    add(lower(stem));
+    add(ascii_lowered(stem));
   }
   return names;
 }

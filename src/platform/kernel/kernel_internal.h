@@ -1,11 +1,16 @@
 // kernel_internal.h - the kernel piece's inner workings that its files share
 // and that its unit tests check directly. Not for the program.
+//
+// The readings can be told to answer as another machine would (a fixed
+// clock, another mode, other memory and disk figures): the tests' hooks
+// (testing/) set them through the calls marked "instead of".
 #pragma once
 
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +53,8 @@ struct MemInfo {
 };
 MemInfo parse_meminfo(std::string_view text);
 MemInfo read_meminfo();
-void reset_meminfo_file();
+// Memory figures from this file instead of /proc/meminfo ("" for the real one).
+void set_meminfo_file(const std::string& path);
 
 // ---- disks (disk.cpp)
 
@@ -58,12 +64,36 @@ DOSDISKFREE disk_free_from_statvfs(const struct statvfs& vfs);
 // The folder a drive number stands for ("" when the drive is invalid):
 // 0 the current folder, 1..26 the link in $WINDIR/dosdevices.
 std::string drive_folder(BYTE drive);
+// The free-space answer for one drive (1 = A ...) instead of asking the disk;
+// nullptr removes it.
+void set_disk_free(BYTE drive, const DOSDISKFREE* info);
 void reset_disk_overrides();
 
 // ---- machine (machine.cpp)
 
+// The answers of GetWinFlags and of the expanded-memory driver. The defaults
+// are the real machine's: enhanced mode, no driver.
+struct Machine {
+  DWORD winFlags = WF_ENHANCED | WF_PMODE | WF_CPU386 | WF_80x87;
+  bool emsDriver = false;  // "EMMXXXX0" opens
+  BYTE emsStatus = 0;      // AH of the page-count call; nonzero is an error
+  WORD emsFreePages = 0;
+  WORD emsTotalPages = 0;
+};
+// This machine instead of the one the environment (WIN16_MODE, WIN16_EMS)
+// describes, until reload_machine_environment().
+void simulate_machine(const Machine& machine);
 // Forgets what the environment said about the mode and the expanded-memory
-// driver, so that the next reading looks again.
+// driver, and any simulation, so that the next reading looks again.
 void reload_machine_environment();
+
+// ---- the DOS clock (dos.cpp)
+
+struct LocalMoment {
+  int year, month, day, hour, minute, second;  // month 1-12
+};
+// The DOS clock and calendar read this moment (local time) instead of the
+// real clock; nullopt goes back to the real one.
+void fix_local_time(const std::optional<LocalMoment>& moment);
 
 }  // namespace win16::kernel

@@ -8,12 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
-#include "kernel/kernel_internal.h"
-#include "testing.h"
+#include "ascii.h"
+#include "kernel_internal.h"
 #include "win16.h"
 
 namespace win16::kernel {
@@ -34,13 +33,7 @@ constexpr WORD kEmsTotalPages = 2048;
 
 constexpr std::string_view kEmsDevice = "EMMXXXX0";
 
-struct Machine {
-  DWORD winFlags = kEnhanced;
-  bool emsDriver = false;
-  BYTE emsStatus = kEmsOk;
-  WORD emsFreePages = 0;
-  WORD emsTotalPages = 0;
-};
+static_assert(Machine{}.winFlags == kEnhanced, "a machine is the real one unless told otherwise");
 
 struct State {
   bool loaded = false;  // the environment has been read
@@ -51,15 +44,6 @@ struct State {
 State& state() {
   static State s;
   return s;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 DWORD mode_from_environment() {
@@ -110,23 +94,13 @@ void reload_machine_environment() {
   state().simulated = false;
 }
 
-}  // namespace win16::kernel
-
-namespace win16::testing {
-
-void simulate_machine(const SimulatedMachine& sim) {
-  kernel::State& s = kernel::state();
+void simulate_machine(const Machine& machine) {
+  State& s = state();
   s.simulated = true;
-  s.machine = {sim.winFlags, sim.emsDriver, sim.emsStatus, sim.emsFreePages, sim.emsTotalPages};
+  s.machine = machine;
 }
 
-void reset_machine() {
-  kernel::reload_machine_environment();
-  kernel::reset_meminfo_file();
-  kernel::reset_disk_overrides();
-}
-
-}  // namespace win16::testing
+}  // namespace win16::kernel
 
 DWORD GetWinFlags(void) {
   return win16::kernel::machine().winFlags;

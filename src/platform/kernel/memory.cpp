@@ -11,8 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "kernel/kernel_internal.h"
-#include "testing.h"
+#include "kernel_internal.h"
 #include "win16.h"
 
 namespace win16::kernel {
@@ -102,19 +101,11 @@ MemInfo read_meminfo() {
   return parse_meminfo(text);
 }
 
-void reset_meminfo_file() {
-  meminfo_path().clear();
+void set_meminfo_file(const std::string& path) {
+  meminfo_path() = path;
 }
 
 }  // namespace win16::kernel
-
-namespace win16::testing {
-
-void set_meminfo_file(const std::string& path) {
-  kernel::meminfo_path() = path;
-}
-
-}  // namespace win16::testing
 
 // As in a fixed local heap, the handle is the pointer itself.
 HLOCAL LocalAlloc(UINT uFlags, UINT uBytes) {

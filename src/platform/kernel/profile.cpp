@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/profile_file.h"
-#include "kernel/profile_parse.h"
-#include "kernel/windir.h"
+#include "profile_file.h"
+#include "profile_parse.h"
 #include "trace/trace.h"
 #include "win16.h"
+#include "windir.h"
 
 namespace win16::kernel::profile {
 namespace {

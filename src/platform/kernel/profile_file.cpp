@@ -10,7 +10,7 @@
 // dropped when any descriptor of the file is closed, which is easy to do by
 // accident; flock belongs to the open descriptor and ends with it (also when
 // the process dies).
-#include "kernel/profile_file.h"
+#include "profile_file.h"
 
 #include <errno.h>
 #include <fcntl.h>

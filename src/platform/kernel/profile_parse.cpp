@@ -1,25 +1,17 @@
 // profile_parse.cpp - reading and changing the text of a settings file.
 // Start at classify(): every other function walks lines and asks it what
 // each one is.
-#include "kernel/profile_parse.h"
+#include "profile_parse.h"
 
 #include <unordered_set>
+
+#include "ascii.h"
 
 namespace win16::kernel::profile {
 
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
-
-char lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
 
 bool has_line_break(std::string_view s) {
   return s.find_first_of("\r\n") != npos;
@@ -54,7 +46,7 @@ void for_each_key(std::string_view content, std::string_view section, Fn fn) {
   for_each_line(content, [&](const Line&, const LineInfo& info) {
     if (info.kind == LineKind::section) {
       if (state == State::inside) return false;
-      if (names_equal(info.name, section)) state = State::inside;
+      if (iequals(info.name, section)) state = State::inside;
       return true;
     }
     if (state == State::inside && info.kind == LineKind::key) return fn(info);
@@ -95,13 +87,6 @@ std::string_view unquote(std::string_view s) {
   return s;
 }
 
-bool names_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 LineInfo classify(std::string_view text) {
   LineInfo info;
   std::string_view t = trim(text);
@@ -129,7 +114,7 @@ std::optional<std::string_view> find_value(std::string_view content, std::string
   key = trim(key);
   std::optional<std::string_view> found;
   for_each_key(content, section, [&](const LineInfo& info) {
-    if (!names_equal(info.name, key)) return true;
+    if (!iequals(info.name, key)) return true;
     found = info.value;
     return false;
   });
@@ -141,7 +126,7 @@ std::vector<std::string_view> section_names(std::string_view content) {
   std::unordered_set<std::string> seen;
   for_each_line(content, [&](const Line&, const LineInfo& info) {
     if (info.kind == LineKind::section && !info.name.empty() &&
-        seen.insert(lowered(info.name)).second)
+        seen.insert(ascii_lowered(info.name)).second)
       names.push_back(info.name);
     return true;
   });
@@ -152,7 +137,7 @@ std::vector<std::string_view> key_names(std::string_view content, std::string_vi
   std::vector<std::string_view> names;
   std::unordered_set<std::string> seen;
   for_each_key(content, section, [&](const LineInfo& info) {
-    if (seen.insert(lowered(info.name)).second) names.push_back(info.name);
+    if (seen.insert(ascii_lowered(info.name)).second) names.push_back(info.name);
     return true;
   });
   return names;
@@ -195,10 +180,10 @@ std::optional<std::string> apply_write(std::string_view content, std::string_vie
         end = i;
         break;
       }
-      if (names_equal(info.name, section)) head = i;
+      if (iequals(info.name, section)) head = i;
     } else if (head != npos && info.kind == LineKind::key) {
       last_key = i;
-      if (match == npos && key != nullptr && names_equal(info.name, want)) match = i;
+      if (match == npos && key != nullptr && iequals(info.name, want)) match = i;
     }
   }
 

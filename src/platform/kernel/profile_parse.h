@@ -45,8 +45,6 @@ bool is_blank(char c);
 std::string_view trim(std::string_view s);
 // A value wholly inside one pair of matching quotes comes back without them.
 std::string_view unquote(std::string_view s);
-// ASCII letters compared without regard to case.
-bool names_equal(std::string_view a, std::string_view b);
 
 // The value of key in section, as read; nullopt when the section or key is absent.
 std::optional<std::string_view> find_value(std::string_view content, std::string_view section,

@@ -1,6 +1,6 @@
 // windir.cpp - the Windows directory: $WINDIR, else the user's configuration
 // folder for the clock.
-#include "kernel/windir.h"
+#include "windir.h"
 
 #include <errno.h>
 #include <pwd.h>
@@ -31,12 +31,12 @@ std::string home_directory() {
   return ".";
 }
 
+}  // namespace
+
 bool is_directory(const std::string& path) {
-  struct stat st;
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-}  // namespace
 
 std::string windows_directory() {
   if (const char* windir = non_empty_env("WINDIR")) return windir;

@@ -13,6 +13,9 @@ std::string windows_directory();
 // Windows directory; any other name is used as it is.
 std::string resolve_in_windows_directory(const std::string& name);
 
+// True when path names a folder (links followed).
+bool is_directory(const std::string& path);
+
 // Creates the folder and its parents (0700 for ones we make); true when it exists after.
 bool make_directories(const std::string& path);
 

@@ -1,7 +1,7 @@
 // class.cpp - window classes: one table per process, names without case.
 #include <strings.h>
 
-#include "user/user_internal.h"
+#include "user_internal.h"
 
 namespace win16::user {
 

@@ -1,6 +1,6 @@
 // defwnd.cpp - DefWindowProc: what a window does with a message its
 // procedure leaves alone.
-#include "user/user_internal.h"
+#include "user_internal.h"
 
 namespace win16::user {
 

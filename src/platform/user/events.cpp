@@ -10,9 +10,9 @@
 
 #include <cerrno>
 
+#include "timer.h"
 #include "trace/trace.h"
-#include "user/timer.h"
-#include "user/user_internal.h"
+#include "user_internal.h"
 
 namespace win16::user {
 
@@ -49,15 +49,6 @@ Window* window_at(Window* w, POINT p) {
   return w;
 }
 
-unsigned button_bit(int button) {
-  switch (button) {
-    case 1: return backend::kModLButton;
-    case 2: return backend::kModMButton;
-    case 3: return backend::kModRButton;
-    default: return 0;
-  }
-}
-
 UINT button_message(int button, bool down) {
   switch (button) {
     case 1: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
@@ -72,7 +63,7 @@ void mouse_message(const backend::Event& ev) {
   UINT msg = WM_MOUSEMOVE;
   unsigned mods = ev.mods;
   if (ev.kind != K::motion) {
-    unsigned bit = button_bit(ev.button);
+    unsigned bit = backend::mod_of_button(ev.button);
     if (bit == 0) return;  // wheel and extra buttons
     bool down = ev.kind == K::button_down;
     msg = button_message(ev.button, down);
@@ -156,9 +147,9 @@ void note_input_state(const backend::Event& ev) {
   State& s = state();
   if (ev.kind == K::key_down || ev.kind == K::key_up) return;
   s.pointer = POINT{ev.root_x, ev.root_y};
-  unsigned held = ev.mods & (backend::kModLButton | backend::kModMButton | backend::kModRButton);
-  if (ev.kind == K::button_down) held |= button_bit(ev.button);
-  if (ev.kind == K::button_up) held &= ~button_bit(ev.button);
+  unsigned held = ev.mods & backend::kModButtons;
+  if (ev.kind == K::button_down) held |= backend::mod_of_button(ev.button);
+  if (ev.kind == K::button_up) held &= ~backend::mod_of_button(ev.button);
   s.buttons = held;
 }
 

@@ -3,7 +3,7 @@
 // handle of ours that PostMessage carries to the backend.
 #include <strings.h>
 
-#include "user/user_internal.h"
+#include "user_internal.h"
 
 namespace backend = win16::backend;
 using win16::user::find_window;

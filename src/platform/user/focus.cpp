@@ -1,5 +1,5 @@
 // focus.cpp - enabling windows, the input focus and the mouse capture.
-#include "user/user_internal.h"
+#include "user_internal.h"
 
 using win16::user::find_window;
 using win16::user::state;

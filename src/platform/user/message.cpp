@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "timer.h"
 #include "trace/trace.h"
-#include "user/timer.h"
-#include "user/user_internal.h"
+#include "user_internal.h"
 
 namespace win16::user {
 

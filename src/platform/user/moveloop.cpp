@@ -8,8 +8,8 @@
 // Other input that arrives during the drag waits for the message loop.
 #include <deque>
 
-#include "user/timer.h"
-#include "user/user_internal.h"
+#include "timer.h"
+#include "user_internal.h"
 
 namespace win16::user {
 

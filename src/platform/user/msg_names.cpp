@@ -1,5 +1,5 @@
 // msg_names.cpp - names of messages for the "msg" trace channel.
-#include "user/user_internal.h"
+#include "user_internal.h"
 
 namespace win16::user {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "gdi/gdi_internal.h"
-#include "user/user_internal.h"
+#include "user_internal.h"
 
 namespace win16::user {
 
@@ -138,7 +138,9 @@ void present(Window* top, const RECT& surface_rect) {
   if (b == nullptr || top == nullptr || top->native == 0 || !top->visible) return;
   RECT r = rect_intersect(surface_rect, RECT{0, 0, top->surface.width, top->surface.height});
   if (rect_empty(r)) return;
-  b->present(top->native, top->surface, backend::IntRect{r.left, r.top, r.right, r.bottom});
+  const gdi::Surface& s = top->surface;
+  b->present(top->native, backend::PixelView{s.pixels.data(), s.width, s.height},
+             backend::IntRect{r.left, r.top, r.right, r.bottom});
   b->flush();
 }
 

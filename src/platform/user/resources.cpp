@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "user/user_internal.h"
+#include "user_internal.h"
 
 namespace win16::user {
 

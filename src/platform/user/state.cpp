@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "gdi/gdi_internal.h"
-#include "user/timer.h"
-#include "user/user_internal.h"
+#include "timer.h"
+#include "user_internal.h"
 
 namespace win16::user {
 

@@ -3,7 +3,7 @@
 // WM_TIMER is not queued when a timer expires: the timer is marked due, and
 // GetMessage makes the message when nothing else is waiting, as Windows does;
 // expiries that pass meanwhile collapse into that one message.
-#include "user/timer.h"
+#include "timer.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 #include <ctime>
 
 #include "trace/trace.h"
-#include "user/user_internal.h"
+#include "user_internal.h"
 
 namespace win16::user {
 

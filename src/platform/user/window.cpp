@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "gdi/gdi_internal.h"
+#include "timer.h"
 #include "trace/trace.h"
-#include "user/timer.h"
-#include "user/user_internal.h"
+#include "user_internal.h"
 
 namespace win16::user {
 

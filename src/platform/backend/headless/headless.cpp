@@ -4,7 +4,7 @@
 // size really changes, input to the window under the pointer (or to the
 // grabbing window, or to the one a button was pressed in until all buttons
 // are up).
-#include "backend/headless/headless.h"
+#include "headless.h"
 
 #include <strings.h>
 
@@ -15,18 +15,16 @@ namespace win16::backend {
 
 namespace {
 
-unsigned button_bit(int button) {
-  switch (button) {
-    case 1: return kModLButton;
-    case 2: return kModMButton;
-    case 3: return kModRButton;
-    default: return 0;
-  }
+// The pixel count of a window's picture.
+size_t area(int width, int height) {
+  return static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
 }
 
-constexpr unsigned kButtonMask = kModLButton | kModMButton | kModRButton;
-
 }  // namespace
+
+std::unique_ptr<Backend> make_headless_backend(int screen_w, int screen_h, int dpi) {
+  return std::make_unique<HeadlessBackend>(screen_w, screen_h, dpi);
+}
 
 HeadlessBackend::HeadlessBackend(int screen_w, int screen_h, int dpi)
     : m_screen_w(screen_w), m_screen_h(screen_h), m_dpi(dpi) {}
@@ -44,7 +42,7 @@ NativeWindow HeadlessBackend::create_window(const WindowParams& params) {
   } else {
     win.params.icon_argb = nullptr;
   }
-  win.shown.resize(params.width, params.height, 0);
+  win.shown.assign(area(params.width, params.height), 0);
   return w;
 }
 
@@ -83,12 +81,12 @@ void HeadlessBackend::set_geometry(NativeWindow w, int x, int y, int width, int 
   p.x = x;
   p.y = y;
   if (sized) {
-    gdi::Surface old = std::move(it->second.shown);
-    it->second.shown = gdi::Surface{};
-    it->second.shown.resize(width, height, 0);
-    int cw = std::min(old.width, width), ch = std::min(old.height, height);
+    std::vector<uint32_t> old = std::move(it->second.shown);
+    it->second.shown.assign(area(width, height), 0);
+    int cw = std::max(0, std::min(p.width, width)), ch = std::min(p.height, height);
     for (int row = 0; row < ch; ++row)
-      std::memcpy(it->second.shown.row(row), old.row(row), cw * sizeof(uint32_t));
+      std::memcpy(it->second.shown.data() + static_cast<size_t>(row) * width,
+                  old.data() + static_cast<size_t>(row) * p.width, cw * sizeof(uint32_t));
     p.width = width;
     p.height = height;
   }
@@ -114,16 +112,17 @@ void HeadlessBackend::set_title(NativeWindow w, const std::string& title) {
   if (it != m_windows.end()) it->second.params.title = title;
 }
 
-void HeadlessBackend::present(NativeWindow w, const gdi::Surface& surface, const IntRect& rect) {
+void HeadlessBackend::present(NativeWindow w, const PixelView& picture, const IntRect& rect) {
   auto it = m_windows.find(w);
   if (it == m_windows.end()) return;
-  gdi::Surface& shown = it->second.shown;
-  int left = std::max({rect.left, 0}), top = std::max({rect.top, 0});
-  int right = std::min({rect.right, shown.width, surface.width});
-  int bottom = std::min({rect.bottom, shown.height, surface.height});
+  Window& win = it->second;
+  int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+  int right = std::min({rect.right, win.params.width, picture.width});
+  int bottom = std::min({rect.bottom, win.params.height, picture.height});
   for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) shown.row(y)[x] = surface.at(x, y);
-  ++it->second.presents;
+    for (int x = left; x < right; ++x)
+      win.shown[static_cast<size_t>(y) * win.params.width + x] = picture.row(y)[x];
+  ++win.presents;
 }
 
 bool HeadlessBackend::next_event(Event& ev) {
@@ -221,10 +220,10 @@ void HeadlessBackend::mouse_move(int root_x, int root_y) {
 void HeadlessBackend::mouse_button(int button, bool down, int root_x, int root_y,
                                    unsigned extra_mods) {
   if (root_x != m_pointer_x || root_y != m_pointer_y) mouse_move(root_x, root_y);
-  m_mods = extra_mods & ~kButtonMask;
+  m_mods = extra_mods & ~kModButtons;
   NativeWindow target = input_target(root_x, root_y);
   unsigned before = m_buttons | m_mods;  // X reports the state before the event
-  unsigned bit = button_bit(button);
+  unsigned bit = mod_of_button(button);
   if (down) {
     if (m_buttons == 0 && m_grab == 0) m_implicit_grab = target;
     m_buttons |= bit;
@@ -303,8 +302,8 @@ uint32_t HeadlessBackend::screen_pixel(int x, int y) const {
   if (w == 0) return 0;
   const Window& win = m_windows.at(w);
   int wx = x - win.params.x, wy = y - win.params.y;
-  if (wx >= win.shown.width || wy >= win.shown.height) return 0;
-  return win.shown.at(wx, wy);
+  if (wx >= win.params.width || wy >= win.params.height) return 0;
+  return win.shown[static_cast<size_t>(wy) * win.params.width + wx];
 }
 
 }  // namespace win16::backend

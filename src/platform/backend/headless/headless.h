@@ -15,7 +15,7 @@ class HeadlessBackend final : public Backend {
   struct Window {
     WindowParams params;  // x, y, width, height follow set_geometry
     bool visible = false;
-    gdi::Surface shown;  // the pixels presented so far (window-sized)
+    std::vector<uint32_t> shown;  // the pixels presented so far: params.width * params.height
     int presents = 0;    // how many present() calls reached it
   };
 
@@ -30,7 +30,7 @@ class HeadlessBackend final : public Backend {
   void set_visible(NativeWindow w, bool visible) override;
   void set_geometry(NativeWindow w, int x, int y, int width, int height) override;
   void set_title(NativeWindow w, const std::string& title) override;
-  void present(NativeWindow w, const gdi::Surface& surface, const IntRect& rect) override;
+  void present(NativeWindow w, const PixelView& picture, const IntRect& rect) override;
   void flush() override {}
   bool next_event(Event& ev) override;
   bool begin_system_move(NativeWindow, int, int, int) override { return false; }

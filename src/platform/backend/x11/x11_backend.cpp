@@ -1,6 +1,6 @@
 // x11_backend.cpp - the connection, our windows and their pictures, the
 // pointer, and the process-wide error handlers.
-#include "backend/x11/x11_backend.h"
+#include "x11_backend.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -15,8 +15,8 @@
 #include <mutex>
 #include <utility>
 
-#include "backend/x11/x11_util.h"
 #include "trace/trace.h"
+#include "x11_util.h"
 
 namespace win16::backend {
 
@@ -159,6 +159,7 @@ bool X11Backend::connect(std::string* error) {
   XkbSetDetectableAutoRepeat(m_dpy, True, nullptr);
   WIN16_TRACE(backend, "x11 open display=%s screen=%dx%d dpi=%d depth=%d bpp=%d", name, m_screen_w,
               m_screen_h, m_dpi, m_depth, m_bits_per_pixel);
+  if (m_lost) *error = std::string("lost display \"") + name + "\" while opening it";
   return !m_lost;
 }
 
@@ -172,7 +173,7 @@ bool X11Backend::choose_visual(std::string* error) {
   } else {
     XVisualInfo info{};
     if (!XMatchVisualInfo(m_dpy, m_screen, 24, TrueColor, &info)) {
-      *error = "the display has no TrueColor visual";
+      *error = std::string("display \"") + DisplayString(m_dpy) + "\" has no TrueColor visual";
       return false;
     }
     m_visual = info.visual;
@@ -411,13 +412,12 @@ void X11Backend::set_title(NativeWindow w, const std::string& title) {
 
 // ---- pictures
 
-void X11Backend::present(NativeWindow w, const gdi::Surface& surface, const IntRect& rect) {
+void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect& rect) {
   Win* win = find(w);
   if (win == nullptr || m_lost) return;
-  IntRect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, surface.width),
-            std::min(rect.bottom, surface.height)};
-  if (r.empty() || surface.pixels.size() < static_cast<size_t>(surface.width) * surface.height)
-    return;
+  IntRect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, picture.width),
+            std::min(rect.bottom, picture.height)};
+  if (r.empty() || picture.pixels == nullptr) return;
   int width = r.right - r.left, height = r.bottom - r.top;
 
   XImage image{};
@@ -433,12 +433,12 @@ void X11Backend::present(NativeWindow w, const gdi::Surface& surface, const IntR
   image.blue_mask = m_visual->blue_mask;
 
   if (m_standard_masks) {
-    // The surface's pixels are the server's: the image is the surface itself,
+    // The picture's pixels are the server's: the image is the picture itself,
     // and only the rectangle asked for is sent.
-    image.width = surface.width;
-    image.height = surface.height;
-    image.bytes_per_line = surface.width * 4;
-    image.data = reinterpret_cast<char*>(const_cast<uint32_t*>(surface.pixels.data()));
+    image.width = picture.width;
+    image.height = picture.height;
+    image.bytes_per_line = picture.width * 4;
+    image.data = reinterpret_cast<char*>(const_cast<uint32_t*>(picture.pixels));
     if (!XInitImage(&image)) return;
     XPutImage(m_dpy, win->xid, win->gc, &image, r.left, r.top, r.left, r.top, width, height);
     return;
@@ -452,7 +452,7 @@ void X11Backend::present(NativeWindow w, const gdi::Surface& surface, const IntR
   image.data = reinterpret_cast<char*>(m_image.data());
   if (!XInitImage(&image)) return;
   for (int y = 0; y < height; ++y) {
-    const uint32_t* src = surface.row(r.top + y) + r.left;
+    const uint32_t* src = picture.row(r.top + y) + r.left;
     for (int x = 0; x < width; ++x) {
       uint32_t p = src[x];
       XPutPixel(&image, x, y,
@@ -573,7 +573,7 @@ bool X11Backend::query_pointer(int* root_x, int* root_y, unsigned* buttons) {
   if (root_x != nullptr) *root_x = rx;
   if (root_y != nullptr) *root_y = ry;
   if (buttons != nullptr)
-    *buttons = mods_from_state(mask) & (kModLButton | kModMButton | kModRButton);
+    *buttons = mods_from_state(mask) & kModButtons;
   return true;
 }
 

@@ -54,7 +54,7 @@ class X11Backend final : public Backend {
   void set_visible(NativeWindow w, bool visible) override;
   void set_geometry(NativeWindow w, int x, int y, int width, int height) override;
   void set_title(NativeWindow w, const std::string& title) override;
-  void present(NativeWindow w, const gdi::Surface& surface, const IntRect& rect) override;
+  void present(NativeWindow w, const PixelView& picture, const IntRect& rect) override;
   void flush() override;
   bool next_event(Event& ev) override;
   bool begin_system_move(NativeWindow w, int root_x, int root_y, int button) override;

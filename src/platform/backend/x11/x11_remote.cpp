@@ -10,9 +10,9 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "backend/x11/x11_backend.h"
-#include "backend/x11/x11_util.h"
 #include "trace/trace.h"
+#include "x11_backend.h"
+#include "x11_util.h"
 
 namespace win16::backend::x11 {
 

@@ -1,6 +1,6 @@
 // x11_util.cpp - key codes, modifiers, text, resolution and the posting
 // protocol's checks, free of any connection.
-#include "backend/x11/x11_util.h"
+#include "x11_util.h"
 
 #include <X11/Xresource.h>
 #include <X11/keysym.h>

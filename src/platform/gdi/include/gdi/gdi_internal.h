@@ -2,6 +2,8 @@
 // beyond the Windows calls in win16.h. The program never includes this.
 #pragma once
 
+#include <string>
+
 #include "gdi/surface.h"
 #include "win16.h"
 
@@ -38,7 +40,8 @@ bool brush_color(HBRUSH brush, COLORREF* color);
 // first text is measured; 96 when never called.
 void set_dpi(int dpi);
 
-// Fatal start-up check: false (with a message on stderr) when no usable font exists.
-bool font_available();
+// Fatal start-up check: false when no usable font exists, with the reason
+// (one line) in *reason when given.
+bool font_available(std::string* reason = nullptr);
 
 }  // namespace win16::gdi

@@ -1,9 +1,13 @@
-// testing.h - hooks for the unit tests. Never used by the program.
+// testing.h - hooks for the unit tests, in the test-only target
+// platform_testing; the program is never linked with them. Tests that reach
+// further inside include the layers' own headers ("user/user_internal.h",
+// "kernel/kernel_internal.h", ...).
 #pragma once
 
 #include <string>
 
 #include "backend/headless/headless.h"
+#include "kernel/kernel_internal.h"
 #include "win16.h"
 
 namespace win16::testing {
@@ -24,20 +28,12 @@ int pump_messages(int* quit_code = nullptr);
 
 // The DOS clock and calendar read this moment (local time) instead of the
 // real clock until clear_fixed_time().
-struct LocalMoment {
-  int year, month, day, hour, minute, second;  // month 1-12
-};
+using LocalMoment = kernel::LocalMoment;
 void set_fixed_time(const LocalMoment& moment);
 void clear_fixed_time();
 
 // Machine readings as if on another machine, until reset_machine().
-struct SimulatedMachine {
-  DWORD winFlags = WF_ENHANCED | WF_PMODE | WF_CPU386;
-  bool emsDriver = false;   // "EMMXXXX0" opens
-  BYTE emsStatus = 0;       // AH of the page-count call; nonzero is an error
-  WORD emsFreePages = 0;
-  WORD emsTotalPages = 0;
-};
+using SimulatedMachine = kernel::Machine;
 void simulate_machine(const SimulatedMachine& machine);
 // Read memory figures from this file instead of /proc/meminfo ("" for the real one).
 void set_meminfo_file(const std::string& path);

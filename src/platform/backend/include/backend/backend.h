@@ -4,20 +4,30 @@
 // window procedures. It puts surfaces on the screen, reports input and
 // window-manager events as plain Event records, and carries messages to
 // other processes' windows. user/ turns events into messages. Two backends
-// exist: x11 (the real display) and headless (in memory, for tests).
-// Only backend/x11 includes Xlib; this header must stay free of it.
+// exist: x11 (the real display) and headless (in memory, for tests); the
+// start-up code or the test chooses one and hands it to user.
+// Only backend/x11 includes Xlib; this header must stay free of it, and of
+// every other layer's types.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "gdi/surface.h"
-
 namespace win16::backend {
 
 using NativeWindow = uint64_t;  // 0 is none
+
+// A picture for present(): width * height pixels 0x00RRGGBB, row-major,
+// lent for the length of the call.
+struct PixelView {
+  const uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  const uint32_t* row(int y) const { return pixels + static_cast<size_t>(y) * width; }
+};
 
 struct IntRect {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -32,7 +42,18 @@ enum : unsigned {
   kModControl = 0x0008,
   kModMButton = 0x0010,
   kModAlt = 0x0100,
+  kModButtons = kModLButton | kModMButton | kModRButton,
 };
+
+// The kMod* bit of a button number (1 left, 2 middle, 3 right); 0 for others.
+inline unsigned mod_of_button(int button) {
+  switch (button) {
+    case 1: return kModLButton;
+    case 2: return kModMButton;
+    case 3: return kModRButton;
+    default: return 0;
+  }
+}
 
 enum class EventKind {
   expose,         // part of the window must be shown again: rect
@@ -92,8 +113,8 @@ class Backend {
   virtual void set_geometry(NativeWindow w, int x, int y, int width, int height) = 0;
   virtual void set_title(NativeWindow w, const std::string& title) = 0;
 
-  // Puts rect (surface pixels = window pixels) of the surface on the screen.
-  virtual void present(NativeWindow w, const gdi::Surface& surface, const IntRect& rect) = 0;
+  // Puts rect (picture pixels = window pixels) of the picture on the screen.
+  virtual void present(NativeWindow w, const PixelView& picture, const IntRect& rect) = 0;
   // Sends what is buffered to the display.
   virtual void flush() = 0;
 
@@ -129,8 +150,14 @@ class Backend {
   virtual std::optional<std::string> clipboard_text() { return std::nullopt; }
 };
 
-// The real display from $DISPLAY, or nullptr (with the reason in *error).
+// The real display from $DISPLAY, or nullptr (with the reason in *error:
+// one line that names the display).
 std::unique_ptr<Backend> make_x11_backend(std::string* error);
+
+// An in-memory display of this size and resolution (backend/headless; linked
+// only into the tests).
+std::unique_ptr<Backend> make_headless_backend(int screen_w = 1024, int screen_h = 768,
+                                               int dpi = 96);
 
 // Messages another process may post to our windows: none whose parameters
 // carry pointers or handles of the sender's. (WM_NULL, WM_DESTROY, WM_CLOSE, WM_TIMER)
