@@ -282,6 +282,24 @@ TEST_F(ClockWindow, DestroyKillsTheTimerAndEndsTheInstance) {
   EXPECT_EQ(g_clock.hbrBackground, 0);
 }
 
+TEST_F(ClockWindow, WithoutATimerTheClockStartsShowsItsFaceWhenPaintedAndEnds) {
+  // The system has no timer left: SetTimer gives 0, and the start-up goes on.
+  win16::testing::make_timers_fail();
+  start();
+  const HWND hwnd = g_clock.hwndClock;
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+  EXPECT_EQ(calls("DrawText").size(), 1u) << "the first paint";
+  EXPECT_FALSE(KillTimer(hwnd, CLOCK_TIMER_ID)) << "no timer runs";
+  clear_calls();
+  InvalidateRect(hwnd, nullptr, TRUE);
+  win16::testing::pump_messages();
+  EXPECT_EQ(calls("DrawText").size(), 1u) << "a paint draws the face";
+  PostMessage(hwnd, WM_DESTROY, 0, 0);
+  int code = -1;
+  win16::testing::pump_messages(&code);
+  EXPECT_EQ(code, 0);
+}
+
 TEST_F(ClockWindow, OtherMessagesGoToTheDefaultProcedure) {
   start();
   const HWND hwnd = g_clock.hwndClock;

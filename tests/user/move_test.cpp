@@ -1,9 +1,67 @@
 // Dragging a window through DefWindowProc's SC_MOVE loop, driven by
 // injected mouse events on the headless display (which has no window
 // manager to hand the move to).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <deque>
+#include <memory>
+
 #include "user_fixture.h"
 
 namespace {
+
+using win16::backend::Event;
+
+// The headless display with a connection as Xlib has one. Its descriptor is
+// readable only when woken. A pointer query is a round trip: what arrives
+// meanwhile (a step of `during_query`) is read into the queue, where poll()
+// cannot see it. flush() is the layer's last call before it waits, so a
+// flush while a round trip left events unread is a stall: it is counted,
+// and the wait woken so that the test ends either way.
+class ConnectedDisplay : public win16::backend::HeadlessBackend {
+ public:
+  ConnectedDisplay() { EXPECT_EQ(pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK), 0); }
+  ~ConnectedDisplay() override {
+    close(m_pipe[0]);
+    close(m_pipe[1]);
+  }
+
+  std::deque<std::function<void()>> during_query;
+  int stalls = 0;
+
+  int fd() const override { return m_pipe[0]; }
+
+  bool query_pointer(int* root_x, int* root_y, unsigned* buttons) override {
+    if (!during_query.empty()) {
+      std::function<void()> arrives = std::move(during_query.front());
+      during_query.pop_front();
+      arrives();
+      m_read_ahead = pending_events() > 0;
+    }
+    return HeadlessBackend::query_pointer(root_x, root_y, buttons);
+  }
+
+  bool next_event(Event& ev) override {
+    char byte;
+    while (read(m_pipe[0], &byte, 1) == 1) {
+    }
+    m_read_ahead = false;
+    return HeadlessBackend::next_event(ev);
+  }
+
+  void flush() override {
+    if (!m_read_ahead) return;
+    ++stalls;
+    m_read_ahead = false;
+    const char byte = 1;
+    if (write(m_pipe[1], &byte, 1) != 1) ADD_FAILURE() << "cannot wake the wait";
+  }
+
+ private:
+  int m_pipe[2] = {-1, -1};
+  bool m_read_ahead = false;
+};
 
 class MoveTest : public UserTest {
  protected:
@@ -112,6 +170,33 @@ TEST_F(MoveTest, CaptionPressMovesACaptionedWindow) {
   ASSERT_EQ(moves(hwnd).size(), 1u);
   EXPECT_EQ(native("Dialog")->params.x, 110);
   EXPECT_EQ(native("Dialog")->params.y, 120);
+}
+
+TEST_F(MoveTest, WhatAPointerQueryReadsIsTakenBeforeTheLoopWaits) {
+  auto owned = std::make_unique<ConnectedDisplay>();
+  ConnectedDisplay& connected = *owned;
+  win16::user::reset(std::move(owned));
+  display = &connected;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = RecordingProc;
+  wc.lpszClassName = "TestWindow";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND hwnd = make_popup(100, 100, 50, 30);
+  ShowWindow(hwnd, SW_SHOW);
+  connected.mouse_move(110, 110);
+  win16::testing::pump_messages();
+  log.clear();
+  // The loop asks for the pointer first to see whether a window manager can
+  // take the move; then, the button still down, a motion comes in during the
+  // query; at the next one the button goes up.
+  connected.during_query = {[] {}, [&] { connected.mouse_move(140, 130); },
+                            [&] { connected.mouse_button(1, false, 140, 130); }};
+  connected.mouse_button(1, true, 110, 110);
+  win16::testing::pump_messages();
+  EXPECT_EQ(connected.stalls, 0) << "the loop waited with a motion already read";
+  EXPECT_EQ(moves(hwnd), (std::vector<std::pair<int, int>>{{131, 121}}));
+  EXPECT_EQ(native("T")->params.x, 130);
+  EXPECT_TRUE(connected.during_query.empty()) << "the loop ended before the release";
 }
 
 }  // namespace

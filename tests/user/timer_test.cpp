@@ -1,11 +1,17 @@
 // Timer deadlines (pure functions over a table of clock readings) and
 // SetTimer/KillTimer against the fake clock.
+#include <sys/timerfd.h>
+
+#include <cerrno>
+#include <limits>
+
 #include "user_fixture.h"
 
 namespace {
 
 using win16::user::next_aligned_expiry;
 using win16::user::next_interval_expiry;
+using win16::user::next_timer_token;
 
 constexpr int64_t kS = 1'000'000'000;
 constexpr int64_t kMs = 1'000'000;
@@ -63,6 +69,32 @@ INSTANTIATE_TEST_SUITE_P(
         IntervalCase{"late by two and a half", 1000 * kMs, 1625 * kMs, 250 * kMs, 1750 * kMs},
         IntervalCase{"late to the instant", 1000 * kMs, 1500 * kMs, 250 * kMs, 1750 * kMs},
         IntervalCase{"not whole seconds", 0, 1234 * kMs, 1500 * kMs, 1500 * kMs}));
+
+struct TokenCase {
+  const char* what;
+  LPARAM token, expected;
+};
+
+class TokenTest : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenTest, NextTimerToken) {
+  const TokenCase& c = GetParam();
+  EXPECT_EQ(next_timer_token(c.token), c.expected) << c.what;
+}
+
+constexpr LPARAM kLargest = std::numeric_limits<LPARAM>::max();
+
+INSTANTIATE_TEST_SUITE_P(Table, TokenTest,
+                         ::testing::Values(TokenCase{"counts up", 1, 2},
+                                           TokenCase{"up to the largest", kLargest - 1, kLargest},
+                                           TokenCase{"after the largest, 1 again", kLargest, 1}));
+
+// A system that can make only the wall-clock timer descriptor.
+int realtime_only(clockid_t clock) {
+  if (clock == CLOCK_REALTIME) return timerfd_create(clock, TFD_CLOEXEC | TFD_NONBLOCK);
+  errno = EMFILE;
+  return -1;
+}
 
 class TimerTest : public UserTest {
  protected:
@@ -164,6 +196,32 @@ TEST_F(TimerTest, CallbackOfAWindowTimerRunsInsteadOfTheProcedure) {
   win16::testing::pump_messages();
   EXPECT_EQ(called, 3);
   EXPECT_TRUE(ticks(hwnd).empty());
+}
+
+TEST_F(TimerTest, ATimerThatCannotBeMadeGivesZeroAndNeverTicks) {
+  HWND hwnd = make_popup(0, 0, 10, 10);
+  win16::testing::make_timers_fail();
+  EXPECT_EQ(SetTimer(hwnd, 100, 1000, nullptr), 0);
+  EXPECT_EQ(SetTimer(hwnd, 101, 250, nullptr), 0);
+  EXPECT_EQ(SetTimer(0, 0, 100, [](HWND, UINT, UINT, DWORD) { ADD_FAILURE() << "ticked"; }), 0);
+  EXPECT_EQ(win16::user::state().timers->size(), 0u);
+  clock.advance(5 * kSecond);
+  win16::testing::pump_messages();
+  EXPECT_TRUE(ticks(hwnd).empty());
+  EXPECT_FALSE(KillTimer(hwnd, 100));
+}
+
+TEST_F(TimerTest, AReplacementThatCannotBeMadeLeavesTheRunningTimer) {
+  HWND hwnd = make_popup(0, 0, 10, 10);
+  win16::user::state().timers = std::make_unique<win16::user::TimerList>(realtime_only);
+  EXPECT_EQ(SetTimer(hwnd, 7, 1000, nullptr), 7);
+  EXPECT_EQ(SetTimer(hwnd, 7, 250, nullptr), 0) << "a 250 ms timer runs on the monotonic clock";
+  const auto* t = win16::user::state().timers->find(hwnd, 7);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->period_ms, 1000);
+  clock.advance(until_next_second());
+  win16::testing::pump_messages();
+  EXPECT_EQ(ticks(hwnd), std::vector<WPARAM>{7});
 }
 
 }  // namespace

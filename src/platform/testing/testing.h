@@ -24,6 +24,10 @@ backend::HeadlessBackend& use_headless(int screen_w = 1024, int screen_h = 768);
 // Stops at WM_QUIT (left in *quit_code when given).
 int pump_messages(int* quit_code = nullptr);
 
+// From now until the next use_headless(), SetTimer cannot make a timer, as
+// when the system has none left. The timers that ran are gone.
+void make_timers_fail();
+
 // ---- kernel/
 
 // The DOS clock and calendar read this moment (local time) instead of the

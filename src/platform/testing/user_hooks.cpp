@@ -1,6 +1,9 @@
 // user_hooks.cpp - the tests' hooks into the window manager: a fresh
 // headless display, and the message loop run until nothing is due.
+#include <cerrno>
+
 #include "testing.h"
+#include "user/timer.h"
 #include "user/user_internal.h"
 
 namespace win16::testing {
@@ -9,7 +12,15 @@ backend::HeadlessBackend& use_headless(int screen_w, int screen_h) {
   auto b = std::make_unique<backend::HeadlessBackend>(screen_w, screen_h);
   backend::HeadlessBackend& ref = *b;
   user::reset(std::move(b));
+  user::state().timers = std::make_unique<user::TimerList>();
   return ref;
+}
+
+void make_timers_fail() {
+  user::state().timers = std::make_unique<user::TimerList>([](clockid_t) {
+    errno = EMFILE;
+    return -1;
+  });
 }
 
 int pump_messages(int* quit_code) {

@@ -153,10 +153,14 @@ void note_input_state(const backend::Event& ev) {
   s.buttons = held;
 }
 
-void read_backend_events() {
+int read_backend_events() {
+  int count = 0;
   backend::Event ev;
-  for (backend::Backend* b = live_backend(); b != nullptr && b->next_event(ev); b = live_backend())
+  for (backend::Backend* b = live_backend(); b != nullptr && b->next_event(ev); b = live_backend()) {
     handle_event(ev);
+    ++count;
+  }
+  return count;
 }
 
 void handle_event(const backend::Event& ev) {
@@ -219,6 +223,10 @@ bool translate_next_input() {
 }
 
 bool wait_for_activity() {
+  // A round trip (a pointer query, a window lookup) reads every event that
+  // came before its reply into the backend's queue, and the descriptor then
+  // stays quiet: those events are taken now, or poll() would sleep on them.
+  if (read_backend_events() > 0) return true;
   State& s = state();
   std::vector<pollfd> fds;
   backend::Backend* b = live_backend();

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "trace/trace.h"
 #include "user_internal.h"
@@ -41,6 +42,10 @@ int64_t read_one(clockid_t id) {
   return static_cast<int64_t>(ts.tv_sec) * kNanosPerSecond + ts.tv_nsec;
 }
 
+int make_timerfd(clockid_t clock) {
+  return timerfd_create(clock, TFD_CLOEXEC | TFD_NONBLOCK);
+}
+
 itimerspec absolute(int64_t deadline) {
   itimerspec when{};
   if (deadline <= 0) deadline = 1;  // 0 would disarm
@@ -68,6 +73,10 @@ int64_t next_aligned_expiry(int64_t prev_deadline, int64_t now, int64_t period) 
   return k * period + kAlignSlack;
 }
 
+LPARAM next_timer_token(LPARAM token) {
+  return token >= std::numeric_limits<LPARAM>::max() || token < 1 ? 1 : token + 1;
+}
+
 int64_t next_interval_expiry(int64_t prev_deadline, int64_t now, int64_t period) {
   if (period <= 0) return now;
   int64_t next = prev_deadline + period;
@@ -86,7 +95,8 @@ ClockReading read_clock() {
 
 // ---------------------------------------------------------------- TimerList
 
-TimerList::TimerList() = default;
+TimerList::TimerList(DescriptorMaker make_descriptor)
+    : m_make_descriptor(make_descriptor != nullptr ? make_descriptor : make_timerfd) {}
 
 TimerList::~TimerList() {
   if (m_realtime_fd >= 0) close(m_realtime_fd);
@@ -105,11 +115,29 @@ const TimerList::Timer* TimerList::find(HWND hwnd, UINT id) const {
   return nullptr;
 }
 
+bool TimerList::has_descriptor(bool aligned) {
+  int& fd = aligned ? m_realtime_fd : m_monotonic_fd;
+  if (fd < 0) fd = m_make_descriptor(aligned ? CLOCK_REALTIME : CLOCK_MONOTONIC);
+  if (fd < 0) WIN16_TRACE(msg, "timerfd_create failed: errno %d", errno);
+  return fd >= 0;
+}
+
+UINT TimerList::free_windowless_id() {
+  for (unsigned tries = 0; tries <= std::numeric_limits<UINT>::max(); ++tries, ++m_next_free_id)
+    if (m_next_free_id != 0 && lookup(0, m_next_free_id) == nullptr) return m_next_free_id++;
+  return 0;
+}
+
 UINT TimerList::set(HWND hwnd, UINT id, UINT period_ms, TIMERPROC proc) {
+  period_ms = period_ms < kMinimumPeriodMs ? kMinimumPeriodMs : period_ms;
+  bool aligned = period_ms % 1000 == 0;
+  // A timer that cannot be made gives 0, as on Windows; a timer of that id
+  // that ran before runs on as it was.
+  if (!has_descriptor(aligned)) return 0;
   if (hwnd == 0 && (id == 0 || lookup(0, id) == nullptr)) {
     // A timer without a window gets an id of its own, as on Windows.
-    while (m_next_free_id == 0 || lookup(0, m_next_free_id) != nullptr) ++m_next_free_id;
-    id = m_next_free_id++;
+    id = free_windowless_id();
+    if (id == 0) return 0;
   }
   Timer* t = lookup(hwnd, id);
   if (t == nullptr) {
@@ -118,11 +146,14 @@ UINT TimerList::set(HWND hwnd, UINT id, UINT period_ms, TIMERPROC proc) {
     t->hwnd = hwnd;
     t->id = id;
   }
-  t->period_ms = period_ms < kMinimumPeriodMs ? kMinimumPeriodMs : period_ms;
+  t->period_ms = period_ms;
   t->proc = proc;
-  t->token = proc != nullptr ? m_next_token++ : 0;
-  if (m_next_token <= 0) m_next_token = 1;
-  t->aligned = t->period_ms % 1000 == 0;
+  t->token = 0;
+  if (proc != nullptr) {
+    t->token = m_next_token;
+    m_next_token = next_timer_token(m_next_token);
+  }
+  t->aligned = aligned;
   t->due = false;
   t->last_fired = 0;
   ClockReading now = read_clock();
@@ -211,7 +242,7 @@ void TimerList::arm() {
     int64_t& slot = t.aligned ? earliest_rt : earliest_mono;
     if (t.deadline < slot) slot = t.deadline;
   }
-  auto arm_one = [](int* fd, int64_t* armed, clockid_t clock, int flags, int64_t deadline) {
+  auto arm_one = [](int* fd, int64_t* armed, int flags, int64_t deadline) {
     if (deadline == *armed) return;  // one system call less per message
     *armed = deadline;
     if (deadline == LLONG_MAX) {
@@ -221,18 +252,16 @@ void TimerList::arm() {
       }
       return;
     }
-    if (*fd < 0) *fd = timerfd_create(clock, TFD_CLOEXEC | TFD_NONBLOCK);
-    if (*fd < 0) {
-      WIN16_TRACE(msg, "timerfd_create failed: errno %d", errno);
+    if (*fd < 0) {  // set() made it before the timer was taken in
       *armed = LLONG_MIN;
       return;
     }
     itimerspec when = absolute(deadline);
     timerfd_settime(*fd, flags, &when, nullptr);
   };
-  arm_one(&m_realtime_fd, &m_armed_realtime, CLOCK_REALTIME,
-          TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, earliest_rt);
-  arm_one(&m_monotonic_fd, &m_armed_monotonic, CLOCK_MONOTONIC, TFD_TIMER_ABSTIME, earliest_mono);
+  arm_one(&m_realtime_fd, &m_armed_realtime, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET,
+          earliest_rt);
+  arm_one(&m_monotonic_fd, &m_armed_monotonic, TFD_TIMER_ABSTIME, earliest_mono);
 }
 
 void TimerList::add_poll_fds(std::vector<pollfd>* fds) const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <poll.h>
+#include <time.h>
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,10 @@ int64_t next_aligned_expiry(int64_t prev_deadline, int64_t now, int64_t period);
 // of periods, strictly after now.
 int64_t next_interval_expiry(int64_t prev_deadline, int64_t now, int64_t period);
 
+// The lParam token of the timer set after the one that got `token`: tokens
+// count up from 1 and start again at 1 after the largest LPARAM.
+LPARAM next_timer_token(LPARAM token);
+
 struct ClockReading {
   int64_t realtime = 0;   // ns since the epoch
   int64_t monotonic = 0;  // ns
@@ -60,11 +65,17 @@ class TimerList {
     bool due = false;        // a WM_TIMER is owed
   };
 
-  TimerList();
+  // Makes the descriptor that carries the deadlines of one clock, or gives
+  // -1 when it cannot: timerfd_create unless tests ask for another.
+  using DescriptorMaker = int (*)(clockid_t clock);
+
+  explicit TimerList(DescriptorMaker make_descriptor = nullptr);
   ~TimerList();
   TimerList(const TimerList&) = delete;
   TimerList& operator=(const TimerList&) = delete;
 
+  // SetTimer's work: the id the timer runs under, or 0 when it cannot be made
+  // (no id left, no descriptor for its clock); then nothing changes.
   UINT set(HWND hwnd, UINT id, UINT period_ms, TIMERPROC proc);
   bool kill(HWND hwnd, UINT id);
   void kill_all_of(HWND hwnd);
@@ -89,6 +100,8 @@ class TimerList {
 
  private:
   void arm();
+  bool has_descriptor(bool aligned);
+  UINT free_windowless_id();
   void realign(const ClockReading& now);
   Timer* lookup(HWND hwnd, UINT id);
 
@@ -100,6 +113,7 @@ class TimerList {
   int64_t m_clock_offset = 0;  // realtime - monotonic at the last collect
   bool m_offset_known = false;
   bool m_clock_was_set = false;
+  DescriptorMaker m_make_descriptor;
   UINT m_next_free_id = 1;
   LPARAM m_next_token = 1;
 };

@@ -187,15 +187,16 @@ const char* message_name(UINT msg);  // nullptr when unknown
 
 // ---- backend events (events.cpp)
 // Reads what the backend has: non-input events are acted on at once, input
-// events go to state().input.
-void read_backend_events();
+// events go to state().input. Gives how many there were.
+int read_backend_events();
 bool is_input_event(backend::EventKind kind);
 void handle_event(const backend::Event& ev);
 // Turns the first input event into a queued message; false when there was none.
 bool translate_next_input();
 // Notes the pointer position and buttons that an input event leaves.
 void note_input_state(const backend::Event& ev);
-// Blocks until the backend or a timer has something; false when nothing can arrive.
+// Blocks until the backend or a timer has something; false when nothing can
+// arrive. Takes first what the backend already holds, and then does not block.
 bool wait_for_activity();
 
 // ---- painting (paint.cpp)

@@ -10,7 +10,7 @@
 
 namespace win16::backend {
 
-class HeadlessBackend final : public Backend {
+class HeadlessBackend : public Backend {
  public:
   struct Window {
     WindowParams params;  // x, y, width, height follow set_geometry
