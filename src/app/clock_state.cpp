@@ -4,7 +4,7 @@
 // key at a time through the private profile calls; yes-no keys and DATE are
 // decided by the length of the value read, so that YES, yes and ABC all mean
 // on. Products and positions are 16-bit, as the record's fields are.
-#include "app/clock_state.h"
+#include "shared/clock_state.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/clock_state.h"
+#include "shared/clock_state.h"
 
 // Five characters each. A value outside the calendar's range shows blanks.
 static const char* const kWeekdayNames[8] = {" Sun ", " Mon ", " Tue ", " Wed ",

@@ -9,8 +9,8 @@
 // expanded-memory driver that reports an error show "none" instead of a figure.
 #include <cstdio>
 
-#include "app/clock_state.h"
 #include "face/paint_face.h"
+#include "shared/clock_state.h"
 
 // Draws a memory or disk text at 2 * charWidth. A pattern's trailing blanks
 // do not always reach as far as the longer text drawn there before (blanks

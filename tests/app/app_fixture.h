@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/clock_state.h"
+#include "shared/clock_state.h"
 #include "testing.h"
 #include "trace/trace.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <functional>
 
-#include "app/clock_state.h"
 #include "app_fixture.h"
+#include "shared/clock_state.h"
 
 namespace {
 

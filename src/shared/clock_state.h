@@ -1,9 +1,12 @@
-// clock_state.h - the instance's state record and its settings operations.
+// clock_state.h - the instance's state record and its settings operations,
+// shared by the program's folders: the start-up and window code (src/app),
+// which implements the operations in clock_state.cpp, the face painter
+// (src/face) and the dialogs. This header includes nothing of theirs.
 //
 // One running copy of the clock keeps everything it knows in g_clock, a
 // zero-filled module-level ClockState: readings, options, colours, window
 // place and size, font measures and a few handles. Start reading at the
-// record, then at the operations below it (clock_state.cpp).
+// record, then at the operations below it.
 #pragma once
 
 #include "win16.h"
