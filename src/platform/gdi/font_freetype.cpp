@@ -52,6 +52,15 @@ class FontEngine {
     m_dpi = dpi;
     m_realised = false;
   }
+  // Forgets the font file; the next text finds one for the pattern.
+  void set_pattern(const std::string& pattern) {
+    if (m_face != nullptr) FT_Done_Face(m_face);
+    m_face = nullptr;
+    m_file.clear();
+    m_pattern = pattern.empty() ? kPattern : pattern;
+    m_tried = false;
+    m_realised = false;
+  }
   const FontMetrics& metrics() {
     realise();
     return m_metrics;
@@ -83,10 +92,12 @@ class FontEngine {
 
   FT_Library m_lib = nullptr;
   FT_Face m_face = nullptr;
+  std::string m_pattern = kPattern;
   std::string m_file;
   bool m_tried = false;
   int m_dpi = 96;
   bool m_realised = false;
+  unsigned m_generation = 0;
   FontMetrics m_metrics;
   std::array<int, 256> m_advance{};
   std::array<std::optional<GlyphImage>, 256> m_glyphs;
@@ -111,7 +122,7 @@ void FontEngine::open() {
   if (FT_Init_FreeType(&m_lib) != 0) {
     m_lib = nullptr;
   } else if (FcInit()) {
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(kPattern));
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(m_pattern.c_str()));
     if (pat != nullptr) {
       FcConfigSubstitute(nullptr, pat, FcMatchPattern);
       FcDefaultSubstitute(pat);
@@ -131,7 +142,8 @@ void FontEngine::open() {
     FcFini();  // the file is found; fontconfig's tables are not needed again
   }
   if (m_face == nullptr)
-    std::fprintf(stderr, "no usable font: fontconfig found no font file for \"%s\"\n", kPattern);
+    std::fprintf(stderr, "no usable font: fontconfig found no font file for \"%s\"\n",
+                 m_pattern.c_str());
 }
 
 int cell_limit(int dpi) {
@@ -147,6 +159,7 @@ void FontEngine::realise() {
   int limit = cell_limit(m_dpi);
   if (m_face == nullptr) {
     realise_box_font(limit);
+    m_metrics.generation = ++m_generation;
     return;
   }
   const long upem = m_face->units_per_EM;
@@ -178,6 +191,7 @@ void FontEngine::realise() {
     letters += advance(static_cast<uint8_t>(c)) + advance(static_cast<uint8_t>(c - 'a' + 'A'));
   m.max_char_width = widest;
   m.ave_char_width = round_div(letters, 52);
+  m.generation = ++m_generation;
 }
 
 void FontEngine::realise_box_font(int limit) {
@@ -292,6 +306,9 @@ const std::string& system_font_file() {
 
 void set_dpi(int dpi) {
   FontEngine::get().set_dpi(dpi);
+}
+void set_font_pattern(const std::string& pattern) {
+  FontEngine::get().set_pattern(pattern);
 }
 bool font_available() {
   return FontEngine::get().available();

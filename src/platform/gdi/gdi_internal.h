@@ -2,6 +2,8 @@
 // beyond the Windows calls in win16.h. The program never includes this.
 #pragma once
 
+#include <string>
+
 #include "gdi/surface.h"
 #include "win16.h"
 
@@ -37,6 +39,10 @@ bool brush_color(HBRUSH brush, COLORREF* color);
 // The display's resolution, for the size of the system font. Call before the
 // first text is measured; 96 when never called.
 void set_dpi(int dpi);
+
+// The system font as fontconfig matches this pattern ("DejaVu Sans
+// Mono:bold"), or the bold sans-serif again for "". For tests, like set_dpi.
+void set_font_pattern(const std::string& pattern);
 
 // Fatal start-up check: false (with a message on stderr) when no usable font exists.
 bool font_available();
