@@ -80,7 +80,8 @@ extern ClockState g_clock;
 // "TAVRIN" for instance 0, else "TAVRIN%d". section holds SECTION_NAME_SIZE bytes.
 void MakeSectionName(int16_t instance, char* section);
 
-// faceWidth and faceHeight from the options and the font measures.
+// faceWidth and faceHeight from the options and the font measures: 6, 9 or
+// 15 character widths, or wider where the layout's texts need it.
 void ApplyFaceGeometry(void);
 
 // Sets instanceNumber and gives the default position. A text shorter than
