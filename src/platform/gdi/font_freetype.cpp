@@ -119,9 +119,9 @@ bool FontEngine::try_file(const char* path, int index) {
 void FontEngine::open() {
   if (m_tried) return;
   m_tried = true;
-  if (FT_Init_FreeType(&m_lib) != 0) {
+  if (m_lib == nullptr && FT_Init_FreeType(&m_lib) != 0) {
     m_lib = nullptr;
-  } else if (FcInit()) {
+  } else if (m_lib != nullptr && FcInit()) {
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(m_pattern.c_str()));
     if (pat != nullptr) {
       FcConfigSubstitute(nullptr, pat, FcMatchPattern);
