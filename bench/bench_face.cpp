@@ -21,9 +21,9 @@
 #define CALLGRIND_TOGGLE_COLLECT
 #endif
 
-#include "app/clock_state.h"
 #include "face/paint_face.h"
 #include "gdi/gdi_internal.h"
+#include "shared/clock_state.h"
 #include "testing.h"
 
 int main(int argc, char** argv) {

@@ -3,12 +3,15 @@
 // Every operation works on g_clock. The settings file is read and written one
 // key at a time through the private profile calls; yes-no keys and DATE are
 // decided by the length of the value read, so that YES, yes and ABC all mean
-// on. Products and positions are 16-bit, as the record's fields are.
-#include "app/clock_state.h"
+// on. Products and positions are 16-bit, as the record's fields are. The
+// face's width also asks the face painter what its texts need.
+#include "shared/clock_state.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "face/paint_face.h"
 
 ClockState g_clock;
 
@@ -50,6 +53,14 @@ void ApplyFaceGeometry(void) {
   c.faceHeight = (int16_t)(c.lineHeight + 3);
   if (c.infoFlags != 0 && (c.dateMode != 0 || c.clockShown != 0))
     c.faceHeight = (int16_t)(2 * c.lineHeight + 5);
+
+  // Widths of the widest character are too few for the texts of today's
+  // fonts and figures: the face is at least as wide as they need. Without a
+  // window yet the screen's context measures, in the same font.
+  HDC hdc = GetDC(c.hwndClock);
+  int16_t textWidth = MeasureFaceWidth(hdc);
+  ReleaseDC(c.hwndClock, hdc);
+  if (c.faceWidth < textWidth) c.faceWidth = textWidth;
 }
 
 void ParseCommandLine(LPCSTR cmdLine, int16_t* defaultX, int16_t* defaultY) {

@@ -5,8 +5,8 @@
 // context the message gives: BeginPaint's on WM_PAINT, GetDC's on each tick.
 #include "app/clock_window.h"
 
-#include "app/clock_state.h"
 #include "face/paint_face.h"
+#include "shared/clock_state.h"
 
 static void OnDestroy(HWND hwnd) {
   KillTimer(hwnd, CLOCK_TIMER_ID);

@@ -2,9 +2,9 @@
 // and the message loop. The window's procedure is in clock_window.cpp.
 #include <cstring>
 
-#include "app/clock_state.h"
 #include "app/clock_window.h"
 #include "face/paint_face.h"
+#include "shared/clock_state.h"
 
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine,
                    int /*nCmdShow: the window is always shown normally*/) {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/clock_state.h"
+#include "shared/clock_state.h"
 
 // Five characters each. A value outside the calendar's range shows blanks.
 static const char* const kWeekdayNames[8] = {" Sun ", " Mon ", " Tue ", " Wed ",
@@ -20,8 +20,7 @@ static const char* const kMonthNames[13] = {"     ", " Jan ", " Feb ", " Mar ", 
                                             " Oct ", " Nov ", " Dec "};
 
 // The date part from position 0; gives the date count, 15 or 19.
-static int ComposeDate(char* line) {
-  const ClockState& c = g_clock;
+static int ComposeDate(const ClockState& c, char* line) {
   memcpy(line, kWeekdayNames[c.weekday < 7 ? c.weekday : 7], 5);
   if (c.dateMode == 1) {
     memcpy(line + 5, kMonthNames[c.month <= 12 ? c.month : 0], 5);
@@ -37,8 +36,7 @@ static int ComposeDate(char* line) {
 
 // The time part from position at; gives the time count, 10. In 12-hour mode
 // the shown hour is left in hour until the next reading.
-static int ComposeTime(char* line, int at) {
-  ClockState& c = g_clock;
+static int ComposeTime(ClockState& c, char* line, int at) {
   const char separator = (c.second & 1) ? ':' : ' ';
   char* out = line + at;
   const int room = LINE_BUFFER_SIZE - at;
@@ -56,28 +54,27 @@ static int ComposeTime(char* line, int at) {
   return 10;
 }
 
+int ComposeFirstLine(ClockState* c, char* line) {
+  int dateCount = 0;
+  int timeCount = 0;
+  if (c->dateMode != 0) dateCount = ComposeDate(*c, line);
+  if (c->clockShown != 0) timeCount = ComposeTime(*c, line, dateCount);
+  return dateCount + timeCount;
+}
+
 void PaintFace(HDC hdc, uint16_t force) {
   ClockState& c = g_clock;
   char line[LINE_BUFFER_SIZE];
-  int dateCount = 0;
-  int timeCount = 0;
 
   COLORREF oldBack = SetBkColor(hdc, c.backColor);
   COLORREF oldText = SetTextColor(hdc, c.textColor);
 
   ReadDosTime(&c.hour, &c.minute, &c.second);
-  if (c.dateMode != 0) {
-    ReadDosDate(&c.year, &c.month, &c.day, &c.weekday);
-    dateCount = ComposeDate(line);
-    timeCount = 0;
-  }
-  if (c.clockShown != 0) {
-    if (c.dateMode == 0) dateCount = 0;
-    timeCount = ComposeTime(line, dateCount);
-  }
+  if (c.dateMode != 0) ReadDosDate(&c.year, &c.month, &c.day, &c.weekday);
+  const int count = ComposeFirstLine(&c, line);
   if (c.dateMode != 0 || c.clockShown != 0) {
     RECT rect = {0, 0, c.faceWidth, c.lineHeight + 2};
-    DrawText(hdc, line, dateCount + timeCount, &rect, DT_CENTER | DT_VCENTER);
+    DrawText(hdc, line, count, &rect, DT_CENTER | DT_VCENTER);
   }
 
   PaintResourceLine(hdc, force, line);

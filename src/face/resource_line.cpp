@@ -9,8 +9,8 @@
 // expanded-memory driver that reports an error show "none" instead of a figure.
 #include <cstdio>
 
-#include "app/clock_state.h"
 #include "face/paint_face.h"
+#include "shared/clock_state.h"
 
 // Draws a memory or disk text at 2 * charWidth. A pattern's trailing blanks
 // do not always reach as far as the longer text drawn there before (blanks
@@ -39,45 +39,58 @@ static const char* ModeText(DWORD mode) {
   }
 }
 
+int FormatMemoryText(char* line, DWORD mode, uint16_t emsPresent, int64_t firstK, int64_t secondK) {
+  const long long first = firstK;
+  if (mode == WF_STANDARD || mode == WF_ENHANCED)
+    return snprintf(line, LINE_BUFFER_SIZE, "%lldk/%lldk             ", first, (long long)secondK);
+  if (emsPresent == 0) return snprintf(line, LINE_BUFFER_SIZE, "%lldk                  ", first);
+  if (secondK == EMS_ERROR) return snprintf(line, LINE_BUFFER_SIZE, "%lldk/none      ", first);
+  return snprintf(line, LINE_BUFFER_SIZE, "%lldk/%lldk      ", first, (long long)secondK);
+}
+
+int FormatDiskText(char* line, BOOL valid, uint64_t kilobytes) {
+  if (!valid) return snprintf(line, LINE_BUFFER_SIZE, "none            ");
+  return snprintf(line, LINE_BUFFER_SIZE, "%lluK            ", (unsigned long long)kilobytes);
+}
+
+BYTE DriveNumber(char letter) {
+  BYTE drive = (BYTE)((letter & 0x5F) - 64);
+  return drive > 26 ? 0 : drive;
+}
+
+BOOL ReadDiskSpace(BYTE drive, uint64_t* freeK, uint64_t* totalK) {
+  DOSDISKFREE info = {};
+  if (!DosGetDiskFree(drive, &info) || info.sectorsPerCluster == 0xFFFF) return FALSE;
+  const uint64_t cluster = (uint64_t)info.bytesPerSector * info.sectorsPerCluster;
+  *freeK = cluster * info.freeClusters / 1024;
+  *totalK = cluster * info.totalClusters / 1024;
+  return TRUE;
+}
+
 // The memory text of a memory turn, for the mode read in the same pass.
 static int FormatMemory(char* line, DWORD mode) {
   ClockState& c = g_clock;
   if (mode == WF_STANDARD || mode == WF_ENHANCED) {
     c.freeMemK = (int64_t)(GlobalCompact(0) >> 10);
-    unsigned long long totalK = GetFreeSpace(0) >> 10;
-    return snprintf(line, LINE_BUFFER_SIZE, "%lldk/%lluk             ", (long long)c.freeMemK,
-                    totalK);
+    return FormatMemoryText(line, mode, c.emsPresent, c.freeMemK, (int64_t)(GetFreeSpace(0) >> 10));
   }
   c.freeMemK = (int64_t)(GetFreeSpace(GMEM_NOT_BANKED) >> 10);
-  if (c.emsPresent == 0)
-    return snprintf(line, LINE_BUFFER_SIZE, "%lldk                  ", (long long)c.freeMemK);
-  if (ReadEmsPages(&c.emsFreePages) != 0)
-    return snprintf(line, LINE_BUFFER_SIZE, "%lldk/none      ", (long long)c.freeMemK);
+  int64_t emsK = EMS_ERROR;
   // Up to 65535 pages of 16 K: more than 16 bits hold.
-  uint32_t emsK = (uint32_t)c.emsFreePages * 16;
-  return snprintf(line, LINE_BUFFER_SIZE, "%lldk/%uk      ", (long long)c.freeMemK, (unsigned)emsK);
+  if (c.emsPresent != 0 && ReadEmsPages(&c.emsFreePages) == 0) emsK = (int64_t)c.emsFreePages * 16;
+  return FormatMemoryText(line, mode, c.emsPresent, c.freeMemK, emsK);
 }
 
 // The drive text and the disk text of a disk turn.
 static void DrawDisk(HDC hdc, int y, char* line) {
   ClockState& c = g_clock;
   c.driveLetter[0] = (char)(c.driveLetter[0] & 0x5F);
-  BYTE drive = (BYTE)(c.driveLetter[0] - 64);
-  if (drive > 26) drive = 0;  // no letter: the current drive
-
-  DOSDISKFREE info = {};
-  BOOL valid = DosGetDiskFree(drive, &info) && info.sectorsPerCluster != 0xFFFF;
+  uint64_t totalK = 0;
+  BOOL valid = ReadDiskSpace(DriveNumber(c.driveLetter[0]), &c.diskFreeK, &totalK);
 
   int length = snprintf(line, LINE_BUFFER_SIZE, " %s", c.driveLetter);
   TextOut(hdc, 0, y, line, length);
-
-  if (valid) {
-    c.diskFreeK = (uint64_t)info.bytesPerSector * info.sectorsPerCluster * info.freeClusters / 1024;
-    length = snprintf(line, LINE_BUFFER_SIZE, "%lluK            ", (unsigned long long)c.diskFreeK);
-  } else {
-    length = snprintf(line, LINE_BUFFER_SIZE, "none            ");
-  }
-  DrawFigureText(hdc, y, line, length);
+  DrawFigureText(hdc, y, line, FormatDiskText(line, valid, c.diskFreeK));
 }
 
 static void DrawDividers(HDC hdc, bool firstLine) {

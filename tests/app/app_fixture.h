@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/clock_state.h"
+#include "shared/clock_state.h"
 #include "testing.h"
 #include "trace/trace.h"
 
@@ -133,6 +133,18 @@ class AppTest : public ::testing::Test {
   }
 
   void clear_calls() { m_calls.clear(); }
+
+  // Machine readings of this Windows mode and expanded-memory driver.
+  static void simulate(DWORD winFlags, bool emsDriver, BYTE emsStatus, WORD freePages,
+                       WORD totalPages) {
+    win16::testing::SimulatedMachine machine;
+    machine.winFlags = winFlags;
+    machine.emsDriver = emsDriver;
+    machine.emsStatus = emsStatus;
+    machine.emsFreePages = freePages;
+    machine.emsTotalPages = totalPages;
+    win16::testing::simulate_machine(machine);
+  }
 
   win16::backend::HeadlessBackend* m_screen = nullptr;
   std::string m_dir;

@@ -184,13 +184,7 @@ TEST_F(ResourceLine, ModeAndMemoryTexts) {
   show(INFO_MEMORY);
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    win16::testing::SimulatedMachine machine;
-    machine.winFlags = c.winFlags;
-    machine.emsDriver = c.ems;
-    machine.emsStatus = c.emsStatus;
-    machine.emsFreePages = c.emsPages;
-    machine.emsTotalPages = c.emsPages;
-    win16::testing::simulate_machine(machine);
+    simulate(c.winFlags, c.ems, c.emsStatus, c.emsPages, c.emsPages);
     g_clock.emsPresent = c.ems ? 1 : 0;
     g_clock.infoPhase = INFO_MEMORY;
     g_clock.figureRight = 0;  // each case on a fresh face

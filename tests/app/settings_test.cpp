@@ -3,8 +3,9 @@
 #include <cstring>
 #include <functional>
 
-#include "app/clock_state.h"
 #include "app_fixture.h"
+#include "gdi/gdi_internal.h"
+#include "shared/clock_state.h"
 
 namespace {
 
@@ -16,7 +17,41 @@ struct GeometryCase {
   int16_t width, height;
 };
 
-TEST(FaceGeometry, FollowsTheOptionsAndTheFont) {
+// With a font this small every text fits the rule's widths, which stand
+// exactly as the rule gives them.
+class FaceGeometry : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    win16::gdi::set_dpi(24);
+    write_file("meminfo", "MemTotal: 204800 kB\nMemAvailable: 102400 kB\nSwapTotal: 0 kB\n");
+    win16::testing::set_meminfo_file(path("meminfo"));
+    const DOSDISKFREE c = {8, 512, 25600, 51200};
+    win16::testing::set_disk_free(3, &c);
+    win16::testing::set_fixed_time({1990, 6, 4, 14, 7, 0});
+  }
+  void TearDown() override {
+    win16::gdi::set_dpi(96);
+    AppTest::TearDown();
+  }
+
+  void apply(uint16_t clock, uint16_t date, uint16_t memory, uint16_t disk, int16_t charWidth,
+             int16_t lineHeight) {
+    g_clock = ClockState{};
+    strcpy(g_clock.driveLetter, "C");
+    g_clock.hourMode = 24;
+    g_clock.clockShown = clock;
+    g_clock.dateMode = date;
+    g_clock.memoryShown = memory;
+    g_clock.diskShown = disk;
+    g_clock.infoFlags = (uint16_t)((memory ? INFO_MEMORY : 0) | (disk ? INFO_DISK : 0));
+    g_clock.charWidth = charWidth;
+    g_clock.lineHeight = lineHeight;
+    ApplyFaceGeometry();
+  }
+};
+
+TEST_F(FaceGeometry, FollowsTheOptionsAndTheFont) {
   // clang-format off
   const GeometryCase cases[] = {
       // charWidth 10, lineHeight 16: one line is 19, two lines 37.
@@ -35,24 +70,27 @@ TEST(FaceGeometry, FollowsTheOptionsAndTheFont) {
       {0, 0, 0, 1, 10, 16, 60, 19},    // the disk reading alone
       {0, 0, 0, 0, 10, 16, 60, 19},    // an empty face
       {1, 1, 0, 0, 7, 13, 105, 16},    // another font
-      {1, 1, 1, 0, 3000, 20000, -20536, -25531},  // 16-bit products wrap
   };
   // clang-format on
   for (const GeometryCase& g : cases) {
-    g_clock = ClockState{};
-    g_clock.clockShown = g.clock;
-    g_clock.dateMode = g.date;
-    g_clock.memoryShown = g.memory;
-    g_clock.diskShown = g.disk;
-    g_clock.infoFlags = (g.memory ? INFO_MEMORY : 0) | (g.disk ? INFO_DISK : 0);
-    g_clock.charWidth = g.charWidth;
-    g_clock.lineHeight = g.lineHeight;
-    ApplyFaceGeometry();
+    apply(g.clock, g.date, g.memory, g.disk, g.charWidth, g.lineHeight);
     SCOPED_TRACE(testing::Message() << "clock " << g.clock << " date " << g.date << " memory "
                                     << g.memory << " disk " << g.disk);
     EXPECT_EQ(g_clock.faceWidth, g.width);
     EXPECT_EQ(g_clock.faceHeight, g.height);
   }
+}
+
+TEST_F(FaceGeometry, ProductsAreSixteenBitAndAWrappedWidthGivesWayToTheTexts) {
+  apply(1, 1, 1, 0, 3000, 20000);
+  EXPECT_EQ(g_clock.faceHeight, -25531);  // 2 * 20000 + 5 in 16 bits
+  // 15 * 3000 wraps below zero; the memory figure stands at 2 * 3000.
+  EXPECT_GT(g_clock.faceWidth, 6000);
+  apply(1, 1, 0, 0, 2000, 16);
+  EXPECT_EQ(g_clock.faceWidth, 30000);
+  apply(1, 1, 0, 0, 2200, 16);  // 33000 wraps to -32536: the line's own width, a small one
+  EXPECT_GT(g_clock.faceWidth, 0);
+  EXPECT_LT(g_clock.faceWidth, 200);
 }
 
 TEST(SectionName, FirstInstanceAndClones) {

@@ -63,7 +63,9 @@ TEST_F(ClockWindow, FirstInstanceWithoutSettingsStandsAtFourFourAndPaintsAtOnce)
   GetWindowRect(g_clock.hwndClock, &r);
   EXPECT_EQ(r.left, 4);
   EXPECT_EQ(r.top, 4);
-  EXPECT_EQ(r.right - r.left, 15 * g_clock.charWidth);
+  // The clock and the date: 15 character widths, or more where the line needs it.
+  EXPECT_EQ(r.right - r.left, g_clock.faceWidth);
+  EXPECT_GE(g_clock.faceWidth, 15 * g_clock.charWidth);
   EXPECT_EQ(r.bottom - r.top, g_clock.lineHeight + 3);
   EXPECT_EQ(g_clock.posX, 4);
   EXPECT_EQ(g_clock.posY, 4);
@@ -149,8 +151,9 @@ TEST_F(ClockWindow, CloneTakesItsNumberAndPositionFromTheCommandLine) {
   GetWindowRect(g_clock.hwndClock, &r);
   EXPECT_EQ(r.left, 30);
   EXPECT_EQ(r.top, 32);
-  EXPECT_EQ(r.right - r.left, 6 * g_clock.charWidth);  // the time alone
-  EXPECT_TRUE(calls("WinExec").empty());               // CLONES is read from its own section only
+  EXPECT_EQ(r.right - r.left, g_clock.faceWidth);
+  EXPECT_GE(g_clock.faceWidth, 6 * g_clock.charWidth);  // the time alone
+  EXPECT_TRUE(calls("WinExec").empty());                // CLONES is read from its own section only
 }
 
 TEST_F(ClockWindow, RecordedClonesAreLaunchedInOrderAfterTheFirstPaint) {

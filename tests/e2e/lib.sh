@@ -69,6 +69,25 @@ differ() {
   [ "${n%% *}" != "0" ]
 }
 
+# font_measures: sets CW and LH, the clock's charWidth and lineHeight in the
+# font of the moment, from a face that shows nothing: 6 character widths wide,
+# one line high, whatever its texts would need. Run it before the test's own
+# clock starts (it shows a window titled TAVRIN for a moment).
+font_measures() {
+  local dir="$WORK/measure" pid w
+  mkdir -p "$dir"
+  printf '[TAVRIN]\nCLOCK=NO\nDATE=NO\n' > "$dir/TAVRIN.INI"
+  WINDIR="$dir" "$TAVRIN_BINARY" >>"$WORK/clock.log" 2>&1 &
+  pid=$!
+  PIDS+=("$pid")
+  w=$(wait_window TAVRIN) || fail "no window for the empty face"
+  geometry "$w"
+  kill "$pid"; wait_gone "$pid" || fail "the empty face did not end"
+  [ $((W % 6)) = 0 ] || fail "the empty face is $W wide: not 6 character widths"
+  CW=$((W / 6)); LH=$((H - 3))
+  [ "$CW" -ge 5 ] && [ "$LH" -ge 8 ] || fail "implausible font: charWidth $CW lineHeight $LH"
+}
+
 # wait_gone PID [SECONDS]: true when the process has ended in time; sets RC
 # to its exit status (only known for our own children: empty for others).
 wait_gone() {

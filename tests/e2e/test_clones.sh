@@ -4,11 +4,10 @@
 . "$(dirname "$0")/lib.sh"
 : "${WIN16_POST:?set WIN16_POST to the posting tool}"
 
+font_measures
 printf '[TAVRIN]\nCLONES=3\n' > "$WINDIR/TAVRIN.INI"
 start_clock
 first=$(wait_window TAVRIN) || fail "no first instance"
-geometry "$first"
-CW=$((W / 15)); LH=$((H - 3))
 for n in 1 2 3; do
   w=$(wait_window "TAVRIN$n" 15) || fail "clone $n did not appear"
   geometry "$w"

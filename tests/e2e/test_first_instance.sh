@@ -3,14 +3,14 @@
 # the alphabetic date, and ticks once a second.
 . "$(dirname "$0")/lib.sh"
 
+font_measures
 start_clock
 win=$(wait_window TAVRIN) || fail "no TAVRIN window"
 geometry "$win"
-note "first instance at $X,$Y size ${W}x$H"
+note "first instance at $X,$Y size ${W}x$H, charWidth $CW"
 [ "$X" = 4 ] && [ "$Y" = 4 ] || fail "position $X,$Y, want 4,4"
-[ $((W % 15)) = 0 ] || fail "width $W is not 15 character widths"
-CW=$((W / 15)); LH=$((H - 3))
-[ "$CW" -ge 5 ] && [ "$LH" -ge 8 ] || fail "implausible font: charWidth $CW lineHeight $LH"
+# 15 character widths, or more where the date and time need it.
+[ "$W" -ge $((15 * CW)) ] && [ "$H" = $((LH + 3)) ] || fail "face ${W}x$H, want 15 widths of $CW, one line"
 [ -e "$WINDIR/TAVRIN.INI" ] && fail "starting must not write the settings file"
 
 # The colon blinks: two pictures a second apart differ, two a little later too.
@@ -34,11 +34,12 @@ done
 px=$(pixel "$WORK/a.png" 2 2)
 [ "$px" = "255,255,255" ] || fail "background at 2,2 is $px, not white"
 
-# With the clock alone the face is 6 character widths wide, one line high.
+# With the clock alone the face is 6 character widths wide (or what the time
+# needs), one line high.
 kill "$CLOCK_PID"; wait_gone "$CLOCK_PID" || fail "clock did not end on TERM"
 printf '[TAVRIN]\r\nDATE=NO\r\n' > "$WINDIR/TAVRIN.INI"
 start_clock
 win=$(wait_window TAVRIN) || fail "no window for the clock-only face"
 geometry "$win"
-[ "$W" = $((6 * CW)) ] && [ "$H" = $((LH + 3)) ] || fail "clock only: ${W}x$H, want $((6 * CW))x$((LH + 3))"
+[ "$W" -ge $((6 * CW)) ] && [ "$H" = $((LH + 3)) ] || fail "clock only: ${W}x$H, want $((6 * CW))x$((LH + 3)) or wider"
 echo "PASS"

@@ -3,12 +3,12 @@
 # changes on the fourth-second rhythm, taking memory and disk by turns.
 . "$(dirname "$0")/lib.sh"
 
+font_measures
 printf '[TAVRIN]\nMEMORY=YES\nDISK=YES\n' > "$WINDIR/TAVRIN.INI"
 start_clock
 win=$(wait_window TAVRIN) || fail "no TAVRIN window"
 geometry "$win"
-CW=$((W / 15)); LH=$(((H - 5) / 2))
-[ $((W % 15)) = 0 ] && [ "$H" = $((2 * LH + 5)) ] || fail "face ${W}x$H is not two lines of 15 widths"
+[ "$W" -ge $((15 * CW)) ] && [ "$H" = $((2 * LH + 5)) ] || fail "face ${W}x$H is not two lines of 15 widths or more"
 note "two-line face ${W}x$H"
 
 # Sample the second line (below the divider, right of the mode text) for 10 s.
@@ -31,11 +31,12 @@ for ((i = 1; i < ${#changes[@]}; i++)); do
   awk -v g="$gap" 'BEGIN { exit !(g > 3.3 && g < 4.7) }' || fail "changes $gap s apart, want 4"
 done
 
-# The resource line alone is one line high, 9 widths with memory.
+# The resource line alone is one line high, 9 widths (or what the memory
+# text needs) with memory.
 kill "$CLOCK_PID"; wait_gone "$CLOCK_PID" || fail "clock did not end"
 printf '[TAVRIN]\nMEMORY=YES\nDISK=YES\nCLOCK=NO\nDATE=NO\n' > "$WINDIR/TAVRIN.INI"
 start_clock
 win=$(wait_window TAVRIN) || fail "no window for the resource line alone"
 geometry "$win"
-[ "$W" = $((9 * CW)) ] && [ "$H" = $((LH + 3)) ] || fail "resource line alone: ${W}x$H"
+[ "$W" -ge $((9 * CW)) ] && [ "$H" = $((LH + 3)) ] || fail "resource line alone: ${W}x$H"
 echo "PASS"

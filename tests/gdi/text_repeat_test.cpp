@@ -62,6 +62,17 @@ TEST(TextRepeat, ARepeatedTextLooksExactlyLikeAFreshOne) {
   destroy_dc(hdc);
 }
 
+TEST(TextRepeat, AnotherFontNeverReusesTheOldFontsPictures) {
+  // The two faces' digits are equally wide at this size: only the font
+  // itself tells their pictures apart.
+  const std::vector<uint32_t> sans = drawn_once("1990", RGB(0, 0, 0), RGB(255, 255, 255));
+  win16::gdi::set_font_pattern("DejaVu Serif:bold");
+  const std::vector<uint32_t> serif = drawn_once("1990", RGB(0, 0, 0), RGB(255, 255, 255));
+  win16::gdi::set_font_pattern("");
+  EXPECT_NE(serif, sans);
+  EXPECT_EQ(drawn_once("1990", RGB(0, 0, 0), RGB(255, 255, 255)), sans);
+}
+
 TEST(TextRepeat, OnlyWhatChangedCountsAsDamage) {
   HDC hdc = create_memory_dc(kW, kH, 0xFFFFFF);
   TextOut(hdc, 3, 2, "12:34", 5);

@@ -72,6 +72,39 @@ TEST_F(MemInfoTest, FiguresBeyondFourGigabytes) {
   EXPECT_EQ(GetFreeSpace(0), (6000000 + 5000000) * KiB);
 }
 
+TEST_F(MemInfoTest, TotalsBoundTheFreeFigures) {
+  use("MemTotal:       16303716 kB\n"
+      "MemFree:         1000000 kB\n"
+      "MemAvailable:    6000000 kB\n"
+      "SwapTotal:       8388604 kB\n"
+      "SwapFree:        5000000 kB\n");
+  MEMORYSTATUS m;
+  std::memset(&m, 0xEE, sizeof m);
+  GlobalMemoryStatus(&m);
+  EXPECT_EQ(m.dwLength, sizeof m);
+  EXPECT_EQ(m.dwTotalPhys, 16303716 * KiB);
+  EXPECT_EQ(m.dwAvailPhys, GlobalCompact(0));
+  EXPECT_EQ(m.dwTotalPageFile, (16303716 + 8388604) * KiB);
+  EXPECT_EQ(m.dwAvailPageFile, GetFreeSpace(0));
+  EXPECT_EQ(m.dwMemoryLoad, 63u);  // 10303716 of 16303716 in use
+  EXPECT_GT(m.dwTotalVirtual, 0u);
+  EXPECT_GT(m.dwAvailVirtual, 0u);
+  EXPECT_LT(m.dwAvailVirtual, m.dwTotalVirtual);  // this process has something mapped
+
+  // A file without the totals: they are at least the free figures.
+  use("MemAvailable: 300 kB\nSwapFree: 50 kB\n");
+  GlobalMemoryStatus(&m);
+  EXPECT_EQ(m.dwTotalPhys, 300 * KiB);
+  EXPECT_EQ(m.dwTotalPageFile, 350 * KiB);
+  EXPECT_EQ(m.dwMemoryLoad, 0u);
+
+  win16::testing::set_meminfo_file(m_dir.file("does-not-exist"));
+  GlobalMemoryStatus(&m);
+  EXPECT_EQ(m.dwTotalPhys, 0u);
+  EXPECT_EQ(m.dwMemoryLoad, 0u);
+  GlobalMemoryStatus(nullptr);  // no buffer: nothing to fill, no crash
+}
+
 TEST_F(MemInfoTest, WithoutMemAvailableFreeBuffersAndCachedCount) {
   // An older kernel's file; SwapCached must not be taken for Cached.
   use("MemTotal:        2000000 kB\n"

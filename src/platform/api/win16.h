@@ -490,6 +490,20 @@ DWORD GetWinFlags(void);
 // machine with gigabytes of memory reads correctly.
 QWORD GetFreeSpace(UINT fuFlags);
 QWORD GlobalCompact(DWORD dwMinFree);
+// The totals behind those figures, as 32-bit Windows gives them (sizes are
+// 64 bits here too): the machine's memory, with the swap space as the page
+// file, and this process's address space.
+struct MEMORYSTATUS {
+  DWORD dwLength;      // sizeof(MEMORYSTATUS), set by the caller
+  DWORD dwMemoryLoad;  // per cent of the memory in use, 0 to 100
+  QWORD dwTotalPhys;   // the most GlobalCompact and GetFreeSpace(GMEM_NOT_BANKED) give
+  QWORD dwAvailPhys;
+  QWORD dwTotalPageFile;  // memory and swap: the most GetFreeSpace(0) gives
+  QWORD dwAvailPageFile;
+  QWORD dwTotalVirtual;
+  QWORD dwAvailVirtual;
+};
+void GlobalMemoryStatus(MEMORYSTATUS* lpBuffer);
 
 // ---- DOS services (interrupt 21h) and the expanded-memory driver (67h)
 // Function 2Ch: the local time.

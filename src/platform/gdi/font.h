@@ -34,6 +34,7 @@ struct FontMetrics {
   int max_char_width = 0;
   int underline_offset = 1;  // underline's top row below the baseline
   int underline_thickness = 1;
+  unsigned generation = 0;  // new each time the font is sized or chosen again
 };
 
 // The system font at the current resolution. References stay good until

@@ -51,6 +51,15 @@ class FontEngine {
     m_dpi = dpi;
     m_realised = false;
   }
+  // Forgets the font file; the next text finds one for the pattern.
+  void set_pattern(const std::string& pattern) {
+    if (m_face != nullptr) FT_Done_Face(m_face);
+    m_face = nullptr;
+    m_file.clear();
+    m_pattern = pattern.empty() ? kPattern : pattern;
+    m_tried = false;
+    m_realised = false;
+  }
   const FontMetrics& metrics() {
     realise();
     return m_metrics;
@@ -69,6 +78,7 @@ class FontEngine {
     open();
     return m_file;
   }
+  const std::string& pattern() const { return m_pattern; }
 
  private:
   FontEngine() = default;
@@ -82,10 +92,12 @@ class FontEngine {
 
   FT_Library m_lib = nullptr;
   FT_Face m_face = nullptr;
+  std::string m_pattern = kPattern;
   std::string m_file;
   bool m_tried = false;
   int m_dpi = 96;
   bool m_realised = false;
+  unsigned m_generation = 0;
   FontMetrics m_metrics;
   std::array<int, 256> m_advance{};
   std::array<std::optional<GlyphImage>, 256> m_glyphs;
@@ -107,10 +119,10 @@ bool FontEngine::try_file(const char* path, int index) {
 void FontEngine::open() {
   if (m_tried) return;
   m_tried = true;
-  if (FT_Init_FreeType(&m_lib) != 0) {
+  if (m_lib == nullptr && FT_Init_FreeType(&m_lib) != 0) {
     m_lib = nullptr;
-  } else if (FcInit()) {
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(kPattern));
+  } else if (m_lib != nullptr && FcInit()) {
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(m_pattern.c_str()));
     if (pat != nullptr) {
       FcConfigSubstitute(nullptr, pat, FcMatchPattern);
       FcDefaultSubstitute(pat);
@@ -144,6 +156,7 @@ void FontEngine::realise() {
   int limit = cell_limit(m_dpi);
   if (m_face == nullptr) {
     realise_box_font(limit);
+    m_metrics.generation = ++m_generation;
     return;
   }
   const long upem = m_face->units_per_EM;
@@ -175,6 +188,7 @@ void FontEngine::realise() {
     letters += advance(static_cast<uint8_t>(c)) + advance(static_cast<uint8_t>(c - 'a' + 'A'));
   m.max_char_width = widest;
   m.ave_char_width = round_div(letters, 52);
+  m.generation = ++m_generation;
 }
 
 void FontEngine::realise_box_font(int limit) {
@@ -290,10 +304,13 @@ const std::string& system_font_file() {
 void set_dpi(int dpi) {
   FontEngine::get().set_dpi(dpi);
 }
+void set_font_pattern(const std::string& pattern) {
+  FontEngine::get().set_pattern(pattern);
+}
 bool font_available(std::string* reason) {
   if (FontEngine::get().available()) return true;
   if (reason != nullptr)
-    *reason = std::string("no usable font: fontconfig found no font file for \"") + kPattern + "\"";
+    *reason = std::string("no usable font: fontconfig found no font file for \"") + FontEngine::get().pattern() + "\"";
   return false;
 }
 

@@ -105,7 +105,7 @@ RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const
 // same few texts again and again (the colon is there or not): those are
 // copied, not rendered again.
 struct CachedRun {
-  std::string key;  // characters, marks, colours and font size
+  std::string key;  // characters, marks, colours and the font's generation
   Surface cell;
   uint64_t used = 0;
 };
@@ -119,8 +119,7 @@ std::string run_key(const Items& items, uint32_t text, uint32_t bk, const FontMe
     key.push_back(static_cast<char>(it.ch));
     key.push_back(static_cast<char>((it.underline ? 1 : 0) | (it.tab ? 2 : 0)));
   }
-  const uint32_t tail[] = {text, bk, static_cast<uint32_t>(m.pixel_size),
-                           static_cast<uint32_t>(m.dpi), static_cast<uint32_t>(run_extent(items))};
+  const uint32_t tail[] = {text, bk, m.generation, static_cast<uint32_t>(run_extent(items))};
   key.append(reinterpret_cast<const char*>(tail), sizeof tail);
   return key;
 }

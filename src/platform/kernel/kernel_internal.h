@@ -50,6 +50,8 @@ struct MemInfo {
   bool ok = false;         // the file could be read
   uint64_t available = 0;  // MemAvailable, else MemFree + Buffers + Cached
   uint64_t swap_free = 0;
+  uint64_t total = 0;  // MemTotal
+  uint64_t swap_total = 0;
 };
 MemInfo parse_meminfo(std::string_view text);
 MemInfo read_meminfo();

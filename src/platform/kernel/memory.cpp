@@ -1,11 +1,14 @@
-// memory.cpp - local memory (LocalAlloc, LocalFree) and the free-memory
-// figures (GlobalCompact, GetFreeSpace), which come from /proc/meminfo.
+// memory.cpp - local memory (LocalAlloc, LocalFree), the free-memory
+// figures (GlobalCompact, GetFreeSpace) and their totals (GlobalMemoryStatus),
+// which come from /proc/meminfo.
 //
 // The clock asks for the figures every few seconds, so a reading is one
 // open, read and close into a stack buffer.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +56,8 @@ MemInfo parse_meminfo(std::string_view text) {
     uint64_t value = 0;
     bool seen = false;
   };
-  Field fields[] = {{"MemAvailable"}, {"MemFree"}, {"Buffers"}, {"Cached"}, {"SwapFree"}};
+  Field fields[] = {{"MemAvailable"}, {"MemFree"},  {"Buffers"},  {"Cached"},
+                    {"SwapFree"},     {"MemTotal"}, {"SwapTotal"}};
   while (!text.empty()) {
     size_t eol = text.find('\n');
     std::string_view line = text.substr(0, eol);
@@ -65,16 +69,18 @@ MemInfo parse_meminfo(std::string_view text) {
       if (f.seen || key != f.key) continue;
       f.seen = parse_kib(line.substr(colon + 1), &f.value);
     }
-    // The two figures that matter are there: the rest of the file can't change them.
-    if (fields[0].seen && fields[4].seen) break;
+    // The figures that matter are there: the rest of the file can't change them.
+    if (fields[0].seen && fields[4].seen && fields[5].seen && fields[6].seen) break;
   }
-  auto& [available, memfree, buffers, cached, swapfree] = fields;
+  auto& [available, memfree, buffers, cached, swapfree, memtotal, swaptotal] = fields;
   MemInfo info;
   info.ok = true;
   info.available = available.seen
                        ? available.value
                        : saturating_add(saturating_add(memfree.value, buffers.value), cached.value);
   info.swap_free = swapfree.value;
+  info.total = memtotal.value;
+  info.swap_total = swaptotal.value;
   return info;
 }
 
@@ -128,4 +134,49 @@ QWORD GetFreeSpace(UINT fuFlags) {
   win16::kernel::MemInfo info = win16::kernel::read_meminfo();
   if ((fuFlags & GMEM_NOT_BANKED) != 0) return info.available;
   return win16::kernel::saturating_add(info.available, info.swap_free);
+}
+
+namespace win16::kernel {
+namespace {
+
+// The address space the process may use: its limit, else the user half of
+// x86-64's 48-bit space; and how much of it is mapped now.
+void address_space(QWORD* total, QWORD* used) {
+  rlimit limit{};
+  *total = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+               ? static_cast<QWORD>(limit.rlim_cur)
+               : QWORD{1} << 47;
+  *used = 0;
+  char text[128];
+  int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return;
+  text[n] = '\0';
+  *used = std::strtoull(text, nullptr, 10) * static_cast<QWORD>(sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+}  // namespace win16::kernel
+
+// The totals are never below the free figures, even from a file that lacks them.
+void GlobalMemoryStatus(MEMORYSTATUS* lpBuffer) {
+  namespace k = win16::kernel;
+  if (lpBuffer == nullptr) return;
+  k::MemInfo info = k::read_meminfo();
+  MEMORYSTATUS& m = *lpBuffer;
+  m.dwLength = sizeof(MEMORYSTATUS);
+  m.dwTotalPhys = std::max(info.total, info.available);
+  m.dwAvailPhys = info.available;
+  m.dwTotalPageFile = k::saturating_add(m.dwTotalPhys, std::max(info.swap_total, info.swap_free));
+  m.dwAvailPageFile = k::saturating_add(info.available, info.swap_free);
+  m.dwMemoryLoad =
+      m.dwTotalPhys == 0
+          ? 0
+          : static_cast<DWORD>(100.0 * static_cast<double>(m.dwTotalPhys - m.dwAvailPhys) /
+                               static_cast<double>(m.dwTotalPhys));
+  QWORD used = 0;
+  k::address_space(&m.dwTotalVirtual, &used);
+  m.dwAvailVirtual = m.dwTotalVirtual > used ? m.dwTotalVirtual - used : 0;
 }

@@ -40,6 +40,10 @@ bool brush_color(HBRUSH brush, COLORREF* color);
 // first text is measured; 96 when never called.
 void set_dpi(int dpi);
 
+// The system font as fontconfig matches this pattern ("DejaVu Sans
+// Mono:bold"), or the bold sans-serif again for "". For tests, like set_dpi.
+void set_font_pattern(const std::string& pattern);
+
 // Fatal start-up check: false when no usable font exists, with the reason
 // (one line) in *reason when given.
 bool font_available(std::string* reason = nullptr);

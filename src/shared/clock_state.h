@@ -1,9 +1,12 @@
-// clock_state.h - the instance's state record and its settings operations.
+// clock_state.h - the instance's state record and its settings operations,
+// shared by the program's folders: the start-up and window code (src/app),
+// which implements the operations in clock_state.cpp, the face painter
+// (src/face) and the dialogs. This header includes nothing of theirs.
 //
 // One running copy of the clock keeps everything it knows in g_clock, a
 // zero-filled module-level ClockState: readings, options, colours, window
 // place and size, font measures and a few handles. Start reading at the
-// record, then at the operations below it (clock_state.cpp).
+// record, then at the operations below it.
 #pragma once
 
 #include "win16.h"
@@ -77,7 +80,8 @@ extern ClockState g_clock;
 // "TAVRIN" for instance 0, else "TAVRIN%d". section holds SECTION_NAME_SIZE bytes.
 void MakeSectionName(int16_t instance, char* section);
 
-// faceWidth and faceHeight from the options and the font measures.
+// faceWidth and faceHeight from the options and the font measures: 6, 9 or
+// 15 character widths, or wider where the layout's texts need it.
 void ApplyFaceGeometry(void);
 
 // Sets instanceNumber and gives the default position. A text shorter than
