@@ -64,7 +64,7 @@ void init_from_environment() {
   }
   const char* path = std::getenv("WIN16_TRACE_FILE");
   if (g_mask != 0 && path != nullptr && *path != '\0') {
-    out.file = std::fopen(path, "a");
+    out.file = std::fopen(path, "ae");  // not handed to programs we start
     if (out.file != nullptr) setvbuf(out.file, nullptr, _IOLBF, 0);
   }
 }
