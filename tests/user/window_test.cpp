@@ -316,11 +316,12 @@ TEST_F(WindowTest, FindWindowLooksHereThenAtOtherProcesses) {
   HWND mine = make_popup(0, 0, 10, 10, "TAVRIN");
   EXPECT_EQ(FindWindow("testWINDOW", "TAVRIN"), mine);
   EXPECT_EQ(FindWindow(nullptr, "TAVRIN"), mine);
-  EXPECT_EQ(FindWindow("TestWindow", "tavrin"), 0) << "titles match exactly";
+  EXPECT_EQ(FindWindow("TestWindow", "tavrin"), mine) << "titles are case-blind too";
+  EXPECT_EQ(FindWindow("TestWindow", "TAVRIN "), 0);
   EXPECT_EQ(FindWindow("TestWindow", "TAVRIN1"), 0);
 
   display->add_foreign_window("TAVRIN", "TAVRIN1");
-  HWND clone = FindWindow("tavrin", "TAVRIN1");
+  HWND clone = FindWindow("tavrin", "Tavrin1");
   ASSERT_NE(clone, 0);
   EXPECT_NE(clone, mine);
   EXPECT_EQ(FindWindow("TAVRIN", "TAVRIN1"), clone) << "the same handle each time";

@@ -772,6 +772,7 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
   ASSERT_TRUE(b);
   NativeWindow theirs = b->create_window(params(5, 5, 20, 20, "TAVRIN1"));  // not even shown
   NativeWindow ours = m_a->create_window(params(5, 5, 20, 20, "TAVRIN"));
+  NativeWindow accented = b->create_window(params(5, 5, 20, 20, "\xC9t\xE9"));
   b->sync();
   m_a->sync();
   EXPECT_FALSE(m_a->is_own_window(theirs));
@@ -783,9 +784,10 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
     NativeWindow found;
   };
   const Case cases[] = {
-      {"TAVRIN", "TAVRIN1", theirs}, {"tavrin", "TAVRIN1", theirs},  // class is case-blind
-      {nullptr, "TAVRIN1", theirs},  {"TAVRIN", "TAVRIN9", 0},      {"TAVRIN", "tavrin1", 0},
-      {"TAVRIN", "TAVRIN1 ", 0},     {"OTHER", "TAVRIN1", 0},       {"TAVRIN", "TAVRIN", ours},
+      {"TAVRIN", "TAVRIN1", theirs}, {"tavrin", "TAVRIN1", theirs},  // case-blind, as Windows
+      {"TAVRIN", "tavrin1", theirs}, {nullptr, "TAVRIN1", theirs},   {"TAVRIN", "TAVRIN9", 0},
+      {"TAVRIN", "TAVRIN1 ", 0},     {"OTHER", "TAVRIN1", 0},        {"TAVRIN", "TAVRIN", ours},
+      {"TAVRIN", "\xE9t\xE9", accented}, {"TAVRIN", "\xC9T\xC9", accented},
   };
   for (const Case& c : cases)
     EXPECT_EQ(m_a->find_window(c.cls, c.title), c.found)
@@ -795,7 +797,7 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
   // A client that sets WM_NAME only, inside a frame as a reparenting manager keeps it.
   Window frame = XCreateSimpleWindow(m_x, m_root, 0, 0, 50, 50, 0, 0, 0);
   Window old = XCreateSimpleWindow(m_x, frame, 0, 0, 10, 10, 0, 0, 0);
-  XStoreName(m_x, old, "TAVRIN7");
+  XStoreName(m_x, old, "Tavrin7");
   char cls[] = "Tavrin";
   XClassHint hint{cls, cls};
   XSetClassHint(m_x, old, &hint);

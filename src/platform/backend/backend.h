@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "gdi/surface.h"
 
@@ -136,6 +137,22 @@ std::unique_ptr<Backend> make_x11_backend(std::string* error);
 // carry pointers or handles of the sender's. (WM_NULL, WM_DESTROY, WM_CLOSE, WM_TIMER)
 inline bool message_allowed_across_processes(uint16_t msg) {
   return msg == 0x0000 || msg == 0x0002 || msg == 0x0010 || msg == 0x0113;
+}
+
+// Window classes and titles compare as FindWindow compares them on Windows:
+// without regard to case. Texts are Latin-1, so its accented capitals
+// (0xC0..0xDE but the multiplication sign) fold too.
+inline unsigned char fold_case(unsigned char c) {
+  bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+  return capital ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+inline bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold_case(static_cast<unsigned char>(a[i])) != fold_case(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
 }
 
 }  // namespace win16::backend

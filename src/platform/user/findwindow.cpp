@@ -1,8 +1,7 @@
 // findwindow.cpp - FindWindow: this process's top-level windows first,
 // then the display's, which may belong to other processes. Those get a
-// handle of ours that PostMessage carries to the backend.
-#include <strings.h>
-
+// handle of ours that PostMessage carries to the backend. Class and title
+// compare without regard to case, as on Windows.
 #include "user/user_internal.h"
 
 namespace backend = win16::backend;
@@ -17,9 +16,9 @@ HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
   for (HWND t : s.top_levels) {
     Window* w = find_window(t);
     if (w == nullptr || w->destroying) continue;
-    if (lpClassName != nullptr && (!w->cls || strcasecmp(w->cls->name.c_str(), lpClassName) != 0))
+    if (lpClassName != nullptr && (!w->cls || !backend::same_name(w->cls->name, lpClassName)))
       continue;
-    if (lpWindowName != nullptr && w->text != lpWindowName) continue;
+    if (lpWindowName != nullptr && !backend::same_name(w->text, lpWindowName)) continue;
     return t;
   }
   backend::Backend* b = live_backend();

@@ -6,8 +6,6 @@
 // are up).
 #include "backend/headless/headless.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -149,8 +147,8 @@ bool HeadlessBackend::query_pointer(int* root_x, int* root_y, unsigned* buttons)
 
 NativeWindow HeadlessBackend::find_window(const char* class_name, const char* title) {
   auto matches = [&](const WindowParams& p) {
-    return (class_name == nullptr || strcasecmp(p.class_name.c_str(), class_name) == 0) &&
-           (title == nullptr || p.title == title);
+    return (class_name == nullptr || same_name(p.class_name, class_name)) &&
+           (title == nullptr || same_name(p.title, title));
   };
   for (const auto& [w, win] : m_windows)
     if (matches(win.params)) return w;

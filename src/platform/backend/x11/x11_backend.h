@@ -137,8 +137,7 @@ class X11Backend final : public Backend {
   void report_geometry(Win& win, int x, int y, int w, int h);
 
   // Cross-process windows (x11_remote.cpp).
-  bool window_matches(Window w, const char* class_name, const char* title,
-                      const std::string& title_utf8);
+  bool window_matches(Window w, const char* class_name, const char* title);
 
   // Process-wide handlers (see the top of this file).
   static int on_x_error(Display* dpy, XErrorEvent* ev);

@@ -7,7 +7,6 @@
 // vanish while we look raise BadWindow, which the error handler swallows.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include "backend/x11/x11_backend.h"
@@ -16,27 +15,31 @@
 
 namespace win16::backend::x11 {
 
-bool X11Backend::window_matches(Window w, const char* class_name, const char* title,
-                                const std::string& title_utf8) {
+// Class and title compare without regard to case, as FindWindow does on
+// Windows; the title as _NET_WM_NAME (UTF-8) or WM_NAME (Latin-1) gives it.
+bool X11Backend::window_matches(Window w, const char* class_name, const char* title) {
   if (m_lost) return false;
   if (class_name != nullptr) {
     XClassHint hint{};
     if (!XGetClassHint(m_dpy, w, &hint)) return false;
-    bool same = hint.res_class != nullptr && strcasecmp(hint.res_class, class_name) == 0;
+    bool same = hint.res_class != nullptr && same_name(hint.res_class, class_name);
     if (hint.res_name != nullptr) XFree(hint.res_name);
     if (hint.res_class != nullptr) XFree(hint.res_class);
     if (!same) return false;
   }
   if (title == nullptr) return true;
-  if (get_text(w, m_atoms[kNetWmName], m_atoms[kUtf8String]) == title_utf8) return true;
-  return get_text(w, XA_WM_NAME, XA_STRING) == title;
+  if (auto utf8 = get_text(w, m_atoms[kNetWmName], m_atoms[kUtf8String])) {
+    std::optional<std::string> latin1 = latin1_from_utf8(*utf8);
+    if (latin1 && same_name(*latin1, title)) return true;
+  }
+  std::optional<std::string> name = get_text(w, XA_WM_NAME, XA_STRING);
+  return name && same_name(*name, title);
 }
 
 NativeWindow X11Backend::find_window(const char* class_name, const char* title) {
   if (m_lost) return 0;
-  std::string title_utf8 = title != nullptr ? utf8_from_latin1(title) : std::string();
   for (unsigned long w : get_list(m_root, m_atoms[kNetClientList], XA_WINDOW))
-    if (window_matches(static_cast<Window>(w), class_name, title, title_utf8)) return w;
+    if (window_matches(static_cast<Window>(w), class_name, title)) return w;
 
   Window root = 0, parent = 0;
   Window* top = nullptr;
@@ -44,7 +47,7 @@ NativeWindow X11Backend::find_window(const char* class_name, const char* title) 
   if (m_lost || !XQueryTree(m_dpy, m_root, &root, &parent, &top, &top_count)) return 0;
   NativeWindow found = 0;
   for (unsigned i = 0; i < top_count && found == 0 && !m_lost; ++i) {
-    if (window_matches(top[i], class_name, title, title_utf8)) {
+    if (window_matches(top[i], class_name, title)) {
       found = top[i];
       break;
     }
@@ -53,7 +56,7 @@ NativeWindow X11Backend::find_window(const char* class_name, const char* title) 
     unsigned inner_count = 0;
     if (!XQueryTree(m_dpy, top[i], &root, &parent, &inner, &inner_count)) continue;
     for (unsigned j = 0; j < inner_count && found == 0; ++j)
-      if (window_matches(inner[j], class_name, title, title_utf8)) found = inner[j];
+      if (window_matches(inner[j], class_name, title)) found = inner[j];
     if (inner != nullptr) XFree(inner);
   }
   if (top != nullptr) XFree(top);

@@ -23,6 +23,9 @@ unsigned mods_from_state(unsigned state);
 
 // Latin-1 bytes as UTF-8.
 std::string utf8_from_latin1(std::string_view latin1);
+// UTF-8 text as Latin-1; nullopt when it is not UTF-8 or holds a character
+// beyond U+00FF, which no Latin-1 text equals.
+std::optional<std::string> latin1_from_utf8(std::string_view utf8);
 
 // The screen resolution from a resource-manager string (the Xft.dpi
 // resource), rounded and kept within 72..480; 96 when the string is null or
