@@ -824,6 +824,37 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
   XSync(m_x, False);
 }
 
+TEST_F(X11BackendTest, IdentityTellsAWindowFromALaterOneWithItsId) {
+  auto b = second_backend();
+  ASSERT_TRUE(b);
+  NativeWindow theirs = b->create_window(params(5, 5, 20, 20, "TAVRIN1"));
+  b->sync();
+  std::string first = m_a->window_identity(theirs);
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(m_a->window_identity(theirs), first) << "the same window, the same identity";
+  b.reset();  // the clone ends: its connection and window go
+  XSync(m_x, False);
+  EXPECT_EQ(m_a->window_identity(theirs), "");
+
+  // The server gives a new client the same ids again: a new clone's window
+  // may have the old one's id, and must not pass for it.
+  auto c = second_backend();
+  ASSERT_TRUE(c);
+  NativeWindow again = c->create_window(params(5, 5, 20, 20, "TAVRIN1"));
+  c->sync();
+  EXPECT_EQ(again, theirs) << "ids are not reused here: the case below proves less";
+  EXPECT_FALSE(m_a->window_identity(again).empty());
+  EXPECT_NE(m_a->window_identity(again), first);
+
+  // Another program's window: known while it exists.
+  Window plain = XCreateSimpleWindow(m_x, m_root, 0, 0, 10, 10, 0, 0, 0);
+  XSync(m_x, False);
+  EXPECT_FALSE(m_a->window_identity(plain).empty());
+  XDestroyWindow(m_x, plain);
+  XSync(m_x, False);
+  EXPECT_EQ(m_a->window_identity(plain), "");
+}
+
 TEST_F(X11BackendTest, PostedMessageArrivesFromAnotherClient) {
   NativeWindow w = m_a->create_window(params(0, 0, 10, 10, "TAVRIN3"));
   m_a->sync();

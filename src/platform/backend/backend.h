@@ -116,6 +116,10 @@ class Backend {
   virtual NativeWindow find_window(const char* class_name, const char* title) = 0;
   // True when w belongs to this process.
   virtual bool is_own_window(NativeWindow w) const = 0;
+  // What tells this window from a later one that gets the same native id
+  // once it is gone (its owner, when it was made...); empty when no window
+  // has this id now. Equal texts mean the same window.
+  virtual std::string window_identity(NativeWindow w) = 0;
   // Sends a message to another process's window. Only messages without
   // pointers in their parameters may be sent; the receiver checks again.
   virtual bool post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) = 0;

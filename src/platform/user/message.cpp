@@ -176,12 +176,14 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   using namespace win16::user;
   State& s = state();
-  if (auto it = s.foreign.find(hwnd); it != s.foreign.end()) {
-    // Another process's window: only messages without pointers may travel.
+  if (s.foreign.count(hwnd) != 0) {
+    // Another process's window: only messages without pointers may travel,
+    // and only to the window the handle was given for.
     if (!backend::message_allowed_across_processes(static_cast<uint16_t>(msg))) return FALSE;
+    backend::NativeWindow native = foreign_native(hwnd);
     backend::Backend* b = live_backend();
-    if (b == nullptr) return FALSE;
-    return b->post_message(it->second, static_cast<uint16_t>(msg), wParam, lParam) ? TRUE : FALSE;
+    if (native == 0 || b == nullptr) return FALSE;
+    return b->post_message(native, static_cast<uint16_t>(msg), wParam, lParam) ? TRUE : FALSE;
   }
   return post(hwnd, msg, wParam, lParam) ? TRUE : FALSE;
 }

@@ -101,8 +101,13 @@ struct State {
   std::map<backend::NativeWindow, HWND> by_native;
   HWND next_handle = kFirstWindowHandle;
 
-  // Windows of other processes that FindWindow handed out.
-  std::map<HWND, backend::NativeWindow> foreign;
+  // Windows of other processes that FindWindow handed out, with what told
+  // them apart then (backend::Backend::window_identity).
+  struct Foreign {
+    backend::NativeWindow native = 0;
+    std::string identity;
+  };
+  std::map<HWND, Foreign> foreign;
 
   std::deque<MSG> queue;             // posted messages and translated input
   std::deque<backend::Event> input;  // input events not yet made messages
@@ -134,7 +139,11 @@ void reset(std::unique_ptr<backend::Backend> backend);
 // ---- windows (window.cpp)
 HWND allocate_handle();  // a free window handle, or 0
 Window* find_window(HWND hwnd);  // own windows only
+// Another process's window that still exists (findwindow.cpp): a handle
+// whose window has gone, even if its id now names another, is no longer one.
 bool is_foreign(HWND hwnd);
+// Its native window, or 0 when hwnd is no live foreign window.
+backend::NativeWindow foreign_native(HWND hwnd);
 Window* top_level_of(Window* w);
 // Own window that is visible with all its ancestors.
 bool really_visible(const Window* w);

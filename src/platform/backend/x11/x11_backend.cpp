@@ -52,6 +52,7 @@ constexpr const char* kAtomNames[] = {
     "_NET_WM_MOVERESIZE",
     "_NET_CLIENT_LIST",
     kPostAtomName,
+    kWindowAtomName,
 };
 
 // _NET_WM_MOVERESIZE: the direction that means "move", and the source that
@@ -311,6 +312,7 @@ NativeWindow X11Backend::create_window(const WindowParams& params) {
   long pid = getpid();
   XChangeProperty(m_dpy, win.xid, m_atoms[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
+  stamp_identity(win.xid);
   XSetWMProtocols(m_dpy, win.xid, &m_atoms[kWmDeleteWindow], 1);
   if (params.transient_for != 0)
     XSetTransientForHint(m_dpy, win.xid, static_cast<Window>(params.transient_for));

@@ -63,6 +63,7 @@ class X11Backend final : public Backend {
   bool query_pointer(int* root_x, int* root_y, unsigned* buttons) override;
   NativeWindow find_window(const char* class_name, const char* title) override;
   bool is_own_window(NativeWindow w) const override;
+  std::string window_identity(NativeWindow w) override;
   bool post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) override;
 
   // ---- beyond the interface (tests)
@@ -90,6 +91,7 @@ class X11Backend final : public Backend {
     kNetWmMoveresize,
     kNetClientList,
     kTavrinPost,
+    kTavrinWindow,
     kAtomCount
   };
 
@@ -138,6 +140,7 @@ class X11Backend final : public Backend {
 
   // Cross-process windows (x11_remote.cpp).
   bool window_matches(Window w, const char* class_name, const char* title);
+  void stamp_identity(Window xid);
 
   // Process-wide handlers (see the top of this file).
   static int on_x_error(Display* dpy, XErrorEvent* ev);

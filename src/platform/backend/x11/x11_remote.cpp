@@ -7,6 +7,7 @@
 // vanish while we look raise BadWindow, which the error handler swallows.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "backend/x11/x11_backend.h"
@@ -61,6 +62,48 @@ NativeWindow X11Backend::find_window(const char* class_name, const char* title) 
   }
   if (top != nullptr) XFree(top);
   return found;
+}
+
+void X11Backend::stamp_identity(Window xid) {
+  static unsigned long s_count = 0;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  long stamp[4] = {static_cast<long>(getpid()), static_cast<long>(now.tv_sec & 0xFFFFFFFF),
+                   static_cast<long>(now.tv_nsec), static_cast<long>(++s_count & 0xFFFFFFFF)};
+  XChangeProperty(m_dpy, xid, m_atoms[kTavrinWindow], XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(stamp), 4);
+}
+
+// Our stamp where the window has one; for another program's window, its
+// pid and class, which is the best it offers.
+std::string X11Backend::window_identity(NativeWindow w) {
+  if (m_lost || w == 0) return {};
+  auto xid = static_cast<Window>(w);
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  int status = XGetWindowProperty(m_dpy, xid, m_atoms[kTavrinWindow], 0, 4, False, XA_CARDINAL,
+                                  &actual, &format, &count, &after, &data);
+  std::string identity;
+  if (status == Success && !m_lost) {
+    identity = "window";
+    if (data != nullptr && actual == XA_CARDINAL && format == 32) {
+      for (unsigned long i = 0; i < count; ++i)
+        identity += " " + std::to_string(reinterpret_cast<unsigned long*>(data)[i] & 0xFFFFFFFF);
+    } else {
+      for (unsigned long pid : get_list(xid, m_atoms[kNetWmPid], XA_CARDINAL))
+        identity += " pid " + std::to_string(pid & 0xFFFFFFFF);
+      XClassHint hint{};
+      if (XGetClassHint(m_dpy, xid, &hint)) {
+        identity += std::string(" class ") + (hint.res_class != nullptr ? hint.res_class : "");
+        if (hint.res_name != nullptr) XFree(hint.res_name);
+        if (hint.res_class != nullptr) XFree(hint.res_class);
+      }
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return m_lost ? std::string() : identity;
 }
 
 bool X11Backend::post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) {

@@ -39,6 +39,11 @@ int dpi_from_resources(const char* resources);
 inline constexpr char kPostAtomName[] = "_TAVRIN_WIN16_POST";
 inline constexpr long kPostMagic = 0x57313601;
 
+// Every window the layer makes carries kWindowAtomName: CARDINALs that no
+// later window with the same id repeats (pid, creation time, count), so
+// that a handle of a window that has gone is never taken for its successor.
+inline constexpr char kWindowAtomName[] = "_TAVRIN_WIN16_WINDOW";
+
 struct PostedMessage {
   uint16_t msg = 0;
   uint16_t wparam = 0;
