@@ -59,8 +59,10 @@ TEST_F(MessageTest, LostDisplayQuitsAndIsNotTouchedAgain) {
   int presents = native("T")->presents;
   display->lose_display();
   int code = -1;
+  testing::internal::CaptureStderr();
   win16::testing::pump_messages(&code);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "test_user: lost the display\n");
+  EXPECT_EQ(code, 1) << "not the code of a normal close";
   HDC hdc = GetDC(hwnd);
   PatBlt(hdc, 0, 0, 5, 5, BLACKNESS);
   ReleaseDC(hwnd, hdc);

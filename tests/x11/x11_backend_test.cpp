@@ -995,6 +995,9 @@ TEST_P(X11DisplayLossTest, LossIsReportedOnceAndEverythingElseIsQuiet) {
   }
   auto lost = wait_event(*a, kind_is(EventKind::display_lost));
   ASSERT_TRUE(lost);
+  EXPECT_EQ(a->lost_reason(),
+            "lost the connection to display \"" + server.display() + "\": the X server closed it");
+  EXPECT_EQ(a->window_identity(w), "");
   Event ev;
   EXPECT_FALSE(a->next_event(ev)) << "reported more than once";
   EXPECT_EQ(a->fd(), -1);

@@ -100,6 +100,9 @@ class Backend {
 
   // Takes the next event without waiting; false when there is none.
   virtual bool next_event(Event& ev) = 0;
+  // Once display_lost was reported: one line that names the display and
+  // says how it was lost, for the user.
+  virtual std::string lost_reason() const { return "lost the display"; }
 
   // Hands an interactive move to the window manager; false when there is
   // none that can do it, and the caller runs its own loop.

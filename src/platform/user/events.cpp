@@ -9,7 +9,10 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
+#include "kernel/module.h"
 #include "trace/trace.h"
 #include "user/timer.h"
 #include "user/user_internal.h"
@@ -23,6 +26,7 @@ constexpr unsigned kMkMask = backend::kModLButton | backend::kModRButton | backe
 constexpr unsigned kVkDelete = 0x2E;
 constexpr WPARAM kWaActive = 1;
 constexpr WPARAM kWaInactive = 0;
+constexpr int kLostDisplayExitCode = 1;
 
 Window* window_for_native(backend::NativeWindow native) {
   State& s = state();
@@ -143,6 +147,19 @@ void activate(Window* w, bool active) {
   }
 }
 
+// Nothing can be shown any more: the program is told so in one line and
+// ends through its message loop, with a code that is not a normal close's.
+void lose_display() {
+  State& s = state();
+  std::string reason = s.backend != nullptr ? s.backend->lost_reason() : "lost the display";
+  const std::string& path = kernel::module_path();
+  std::string program = path.substr(path.rfind('/') + 1);
+  std::fprintf(stderr, "%s: %s\n", program.empty() ? "win16" : program.c_str(), reason.c_str());
+  WIN16_TRACE(msg, "display lost: quitting with %d", kLostDisplayExitCode);
+  s.display_lost = true;
+  PostQuitMessage(kLostDisplayExitCode);
+}
+
 }  // namespace
 
 bool is_input_event(backend::EventKind k) {
@@ -176,9 +193,7 @@ void handle_event(const backend::Event& ev) {
     return;
   }
   if (ev.kind == K::display_lost) {
-    WIN16_TRACE(msg, "display lost: quitting");
-    s.display_lost = true;
-    PostQuitMessage(0);
+    lose_display();
     return;
   }
   Window* w = window_for_native(ev.window);

@@ -16,10 +16,11 @@
 // the process (a handler, unlike SIG_IGN, is not inherited by programs we
 // start).
 //
-// A lost display (the server died or the connection broke) does not end the
-// process: the I/O error exit handler marks the backend lost and returns;
-// from then on every call does nothing and next_event reports display_lost
-// once.
+// A lost display (the server died, the connection broke or the server
+// dropped us, as xkill does) does not end the process: the I/O error exit
+// handler marks the backend lost and returns; from then on every call does
+// nothing and next_event reports display_lost once (lost_reason says which
+// display and why, for the one line the program prints before it ends).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -57,6 +58,7 @@ class X11Backend final : public Backend {
   void present(NativeWindow w, const gdi::Surface& surface, const IntRect& rect) override;
   void flush() override;
   bool next_event(Event& ev) override;
+  std::string lost_reason() const override;
   bool begin_system_move(NativeWindow w, int root_x, int root_y, int button) override;
   bool grab_pointer(NativeWindow w) override;
   void ungrab_pointer() override;
@@ -165,8 +167,10 @@ class X11Backend final : public Backend {
   std::deque<Event> m_pending;
   std::vector<uint32_t> m_image;  // reused pixel buffer for XPutImage
 
+  std::string m_display_name;  // as $DISPLAY named it, for messages
   bool m_lost = false;
   bool m_lost_reported = false;
+  int m_lost_errno = 0;  // what the failing read or write said, 0 for a closed connection
   unsigned long m_error_count = 0;
   unsigned long m_last_error_serial = 0;
 };
