@@ -27,6 +27,8 @@ constexpr unsigned kVkDelete = 0x2E;
 constexpr WPARAM kWaActive = 1;
 constexpr WPARAM kWaInactive = 0;
 constexpr int kLostDisplayExitCode = 1;
+// Events read and acted on before the queue is looked at again.
+constexpr int kEventBatch = 256;
 
 Window* window_for_native(backend::NativeWindow native) {
   State& s = state();
@@ -179,10 +181,18 @@ void note_input_state(const backend::Event& ev) {
   s.buttons = held;
 }
 
-void read_backend_events() {
+bool read_backend_events() {
+  State& s = state();
   backend::Event ev;
-  for (backend::Backend* b = live_backend(); b != nullptr && b->next_event(ev); b = live_backend())
+  int budget = kEventBatch;
+  backend::Backend* b = live_backend();
+  while (b != nullptr && budget > 0 && b->next_event(ev)) {
     handle_event(ev);
+    --budget;
+    b = live_backend();
+  }
+  s.events_waiting = b != nullptr && budget == 0;
+  return s.events_waiting;
 }
 
 void handle_event(const backend::Event& ev) {
@@ -215,7 +225,7 @@ void handle_event(const backend::Event& ev) {
     case K::focus_out: activate(w, false); break;
     case K::posted:
       if (backend::message_allowed_across_processes(ev.msg))
-        post(w->hwnd, ev.msg, ev.wparam, ev.lparam);
+        post_from_other(w->hwnd, ev.msg, ev.wparam, ev.lparam);
       break;
     default: break;
   }
@@ -244,6 +254,7 @@ bool translate_next_input() {
 
 bool wait_for_activity() {
   State& s = state();
+  if (s.events_waiting) return true;
   std::vector<pollfd> fds;
   backend::Backend* b = live_backend();
   if (b != nullptr && b->fd() >= 0) fds.push_back(pollfd{b->fd(), POLLIN, 0});

@@ -139,6 +139,8 @@ class X11Backend final : public Backend {
   void on_map(Win& win);
   void on_client_message(Win* win, const XClientMessageEvent& ev);
   void report_geometry(Win& win, int x, int y, int w, int h);
+  // Frees what Xlib keeps from a long run of events (x11_memory.cpp).
+  void release_event_memory();
 
   // Cross-process windows (x11_remote.cpp).
   bool window_matches(Window w, const char* class_name, const char* title);
@@ -165,6 +167,7 @@ class X11Backend final : public Backend {
 
   std::map<Window, Win> m_windows;
   std::deque<Event> m_pending;
+  unsigned long m_events_since_idle = 0;  // X events taken since the queue was last empty
   std::vector<uint32_t> m_image;  // reused pixel buffer for XPutImage
 
   std::string m_display_name;  // as $DISPLAY named it, for messages
