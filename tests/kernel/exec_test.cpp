@@ -284,6 +284,20 @@ TEST_F(WinExecTest, DescriptorsTheLayerKeepsAreClosedOnExec) {
   EXPECT_EQ(descriptors_of("self"), before);
 }
 
+TEST_F(WinExecTest, TraceFileNameCanTellTheProcessesApart) {
+  {
+    ScopedEnv channels("WIN16_TRACE", "exec");
+    ScopedEnv file("WIN16_TRACE_FILE", m_dir.file("trace-%p-%p.log"));
+    win16::trace::init_from_environment();
+    WinExec("true", SW_SHOWNORMAL);
+  }
+  win16::trace::init_from_environment();
+  std::string pid = std::to_string(getpid());
+  auto text = read_file(m_dir.file("trace-" + pid + "-" + pid + ".log"));
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, "exec WinExec cmd=\"true\" result=33\n");
+}
+
 TEST_F(WinExecTest, ChildHoldsNoDescriptorButTheStandardThree) {
   // Reports its pid, then becomes sleep: what it holds then is what it got.
   add_script("tvk-hold",
@@ -304,16 +318,23 @@ TEST_F(WinExecTest, ChildHoldsNoDescriptorButTheStandardThree) {
   ASSERT_TRUE(report.has_value());
   std::string pid = report->substr(0, report->find('\n'));
 
+  // sleep opens files of its own while it starts (locale data): what it got
+  // from us is what stays open once it sleeps.
+  const std::set<int> standard{0, 1, 2};
   auto until = std::chrono::steady_clock::now() + kDeadline;
   std::string exe;
-  while (!exe.ends_with("/sleep") && std::chrono::steady_clock::now() < until) {
+  std::set<int> held;
+  for (;;) {
     char link[256] = "";
     ssize_t n = readlink(("/proc/" + pid + "/exe").c_str(), link, sizeof link - 1);
     exe.assign(link, n > 0 ? static_cast<size_t>(n) : 0);
-    if (!exe.ends_with("/sleep")) usleep(5000);
+    held = descriptors_of(pid);
+    if ((exe.ends_with("/sleep") && held == standard) || std::chrono::steady_clock::now() > until)
+      break;
+    usleep(5000);
   }
   EXPECT_TRUE(exe.ends_with("/sleep")) << exe;
-  EXPECT_EQ(descriptors_of(pid), (std::set<int>{0, 1, 2}));
+  EXPECT_EQ(held, standard);
   kill(atoi(pid.c_str()), SIGKILL);
   EXPECT_TRUE(wait_until_no_children().empty());
 }
