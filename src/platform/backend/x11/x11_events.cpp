@@ -3,6 +3,11 @@
 // next_event never waits: it translates one X event at a time until one
 // gives a record, and reads the connection only once what Xlib read before
 // is used up, so that a flood is taken in the bites the caller asks for.
+// FIXME: one read goes on while data keeps coming (Xlib reads until the
+// socket is empty), so a client that floods faster than we can read holds
+// the clock in that read for the flood's length. Letting XCB own the queue
+// would bound it, but this Xlib then takes an error in reply to a request
+// (a foreign window that vanished) for a broken connection.
 // Exposures are gathered into one rectangle per series, runs of motion
 // collapse into the last one, and geometry is reported only when it differs
 // from what the layer knows.
