@@ -185,7 +185,10 @@ TEST_F(ClockWindow, ClonesWhoseWindowsRunAreNotStartedAgain) {
       {"[TAVRIN]\nCLONES=3\n", "", {}, {1, 2, 3}},
       {"[TAVRIN]\nCLONES=3\n", "", {"TAVRIN2"}, {1, 3}},
       {"[TAVRIN]\nCLONES=3\n", "", {"tavrin1", "TAVRIN3"}, {2}},  // titles are case-blind
-      {"[TAVRIN]\nCLONES=2\n", "", {"TAVRIN", "TAVRIN1", "TAVRIN2"}, {}},  // a second first instance
+      {"[TAVRIN]\nCLONES=2\n",
+       "",
+       {"TAVRIN", "TAVRIN1", "TAVRIN2"},
+       {}},  // a second first instance
       // A clone's own CLONES: never itself, still those that do not run.
       {"[TAVRIN]\nCLONES=1\n[TAVRIN1]\nCLONES=1\n", "1 10 16", {"TAVRIN"}, {}},
       {"[TAVRIN1]\nCLONES=3\n", "1 10 16", {"TAVRIN3"}, {2}},

@@ -7,8 +7,6 @@
 // Each message carries its sequence number as lParam, so that no two are
 // alike. Prints the count sent and the seconds it took.
 // Exit status: 0 sent, 1 no such window, 2 bad arguments or no display.
-#include "backend/x11/x11_backend.h"
-
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "backend/x11/x11_backend.h"
 #include "backend/x11/x11_util.h"
 
 namespace x11 = win16::backend::x11;

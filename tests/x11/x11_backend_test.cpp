@@ -784,9 +784,10 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
     NativeWindow found;
   };
   const Case cases[] = {
-      {"TAVRIN", "TAVRIN1", theirs}, {"tavrin", "TAVRIN1", theirs},  // case-blind, as Windows
-      {"TAVRIN", "tavrin1", theirs}, {nullptr, "TAVRIN1", theirs},   {"TAVRIN", "TAVRIN9", 0},
-      {"TAVRIN", "TAVRIN1 ", 0},     {"OTHER", "TAVRIN1", 0},        {"TAVRIN", "TAVRIN", ours},
+      {"TAVRIN", "TAVRIN1", theirs},     {"tavrin", "TAVRIN1", theirs},  // case-blind, as Windows
+      {"TAVRIN", "tavrin1", theirs},     {nullptr, "TAVRIN1", theirs},
+      {"TAVRIN", "TAVRIN9", 0},          {"TAVRIN", "TAVRIN1 ", 0},
+      {"OTHER", "TAVRIN1", 0},           {"TAVRIN", "TAVRIN", ours},
       {"TAVRIN", "\xE9t\xE9", accented}, {"TAVRIN", "\xC9T\xC9", accented},
   };
   for (const Case& c : cases)

@@ -105,12 +105,15 @@ TEST(X11Text, NamesCompareWithoutRegardToCase) {
     bool same;
   };
   const Case cases[] = {
-      {"TAVRIN1", "tavrin1", true},  {"Tavrin", "tAVRIN", true},
+      {"TAVRIN1", "tavrin1", true},
+      {"Tavrin", "tAVRIN", true},
       {"\xC9t\xC9", "\xE9t\xE9", true},  // accented capitals fold too
-      {"\xD7", "\xF7", false},            // multiplication and division signs differ
-      {"\xDF", "\xFF", false},            // sharp s has no capital here
-      {"TAVRIN1", "TAVRIN1 ", false},  {"TAVRIN", "TAVRIN1", false},
-      {"", "", true},                  {"[", "{", false},  // 0x5B and 0x7B are no letters
+      {"\xD7", "\xF7", false},           // multiplication and division signs differ
+      {"\xDF", "\xFF", false},           // sharp s has no capital here
+      {"TAVRIN1", "TAVRIN1 ", false},
+      {"TAVRIN", "TAVRIN1", false},
+      {"", "", true},
+      {"[", "{", false},  // 0x5B and 0x7B are no letters
   };
   for (const Case& c : cases) {
     EXPECT_EQ(same_name(c.a, c.b), c.same) << c.a << " / " << c.b;

@@ -20,7 +20,7 @@ namespace win16::user {
 
 namespace {
 
-constexpr size_t kQueueLimit = 10000;  // PostMessage fails beyond this, as on Windows
+constexpr size_t kQueueLimit = 10000;      // PostMessage fails beyond this, as on Windows
 constexpr size_t kFromOthersLimit = 1000;  // other processes' messages waiting at most
 
 bool in_range(UINT msg, UINT min, UINT max) {

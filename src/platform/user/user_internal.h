@@ -115,7 +115,7 @@ struct State {
   // timers, so that no other program can swamp the queue or stop the timers.
   std::deque<MSG> from_others;
   unsigned long dropped_from_others = 0;  // refused since the last trace of it
-  bool events_waiting = false;  // the last read stopped at its budget: more are there
+  bool events_waiting = false;            // the last read stopped at its budget: more are there
   bool quit_pending = false;
   int quit_code = 0;
 
@@ -142,7 +142,7 @@ backend::Backend* live_backend();
 void reset(std::unique_ptr<backend::Backend> backend);
 
 // ---- windows (window.cpp)
-HWND allocate_handle();  // a free window handle, or 0
+HWND allocate_handle();          // a free window handle, or 0
 Window* find_window(HWND hwnd);  // own windows only
 // Another process's window that still exists (findwindow.cpp): a handle
 // whose window has gone, even if its id now names another, is no longer one.

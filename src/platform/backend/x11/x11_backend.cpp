@@ -251,7 +251,8 @@ int X11Backend::on_io_error(Display* dpy) {
   if (self == nullptr) return g_previous_io_handler != nullptr ? g_previous_io_handler(dpy) : 0;
   // A server that closed the connection leaves an end of file (EAGAIN or
   // nothing), or a refused write, behind.
-  bool closed = err == 0 || err == EAGAIN || err == EWOULDBLOCK || err == EPIPE || err == ECONNRESET;
+  bool closed =
+      err == 0 || err == EAGAIN || err == EWOULDBLOCK || err == EPIPE || err == ECONNRESET;
   self->m_lost_errno = closed ? 0 : err;
   WIN16_TRACE(backend, "x11 connection to the display lost (errno %d)", err);
   return 0;  // on to on_io_exit, which keeps the process alive

@@ -168,7 +168,7 @@ class X11Backend final : public Backend {
   std::map<Window, Win> m_windows;
   std::deque<Event> m_pending;
   unsigned long m_events_since_idle = 0;  // X events taken since the queue was last empty
-  std::vector<uint32_t> m_image;  // reused pixel buffer for XPutImage
+  std::vector<uint32_t> m_image;          // reused pixel buffer for XPutImage
 
   std::string m_display_name;  // as $DISPLAY named it, for messages
   bool m_lost = false;

@@ -8,12 +8,10 @@
 //
 // FIXME: a backlog the server kept while the process was stopped is still
 // read whole in one go (Xlib reads until the socket is empty), so memory
-// peaks for a moment before it comes back; only taking the event queue away
-// from Xlib (XCB's own reading) would bound the peak too.
-#include "backend/x11/x11_backend.h"
-
+// peaks for a moment before it comes back (see the note in x11_events.cpp).
 #include <malloc.h>
 
+#include "backend/x11/x11_backend.h"
 #include "trace/trace.h"
 
 // Last: the display's inside, whose min and max macros would break the
