@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/clock_window.h"
+#include "app/clone_launch.h"
 #include "face/paint_face.h"
 #include "shared/clock_state.h"
 
@@ -39,14 +40,12 @@ BOOL RegisterClockClass(HINSTANCE hInstance) {
   return registered ? TRUE : FALSE;
 }
 
-// The clone command lines for clones 1 to cloneCount, in order. Their
-// results are not examined.
+// Clones 1 to cloneCount, in order, but none whose window runs already (this
+// instance's own among them): clones whose sections hold CLONES then start
+// no chain of copies. The results are not examined. (n is wider than 16 bits
+// so that a count of 32767 ends the loop instead of wrapping it.)
 static void LaunchClones(void) {
-  char command[CLONE_COMMAND_SIZE];
-  for (int16_t n = 1; n <= g_clock.cloneCount; n++) {
-    FormatCloneCommand(n, command);
-    WinExec(command, SW_SHOWNORMAL);
-  }
+  for (int n = 1; n <= g_clock.cloneCount; n++) LaunchClone((int16_t)n);
 }
 
 void InitClockInstance(LPSTR cmdLine) {

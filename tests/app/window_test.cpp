@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/clock_window.h"
+#include "app/clone_launch.h"
 #include "app_fixture.h"
 #include "resource.h"
 
@@ -174,6 +175,56 @@ TEST_F(ClockWindow, RecordedClonesAreLaunchedInOrderAfterTheFirstPaint) {
     EXPECT_GT(launched[n - 1].field("result"), 31);
   }
   EXPECT_LT(first_index("DrawText"), first_index("WinExec"));
+}
+
+TEST_F(ClockWindow, ClonesWhoseWindowsRunAreNotStartedAgain) {
+  struct Case {
+    const char* ini;
+    const char* cmdLine;
+    std::vector<const char*> running;  // other processes' clock windows
+    std::vector<int> launched;         // clone numbers, in order
+  };
+  const Case cases[] = {
+      {"[TAVRIN]\nCLONES=3\n", "", {}, {1, 2, 3}},
+      {"[TAVRIN]\nCLONES=3\n", "", {"TAVRIN2"}, {1, 3}},
+      {"[TAVRIN]\nCLONES=3\n", "", {"tavrin1", "TAVRIN3"}, {2}},  // titles are case-blind
+      {"[TAVRIN]\nCLONES=2\n",
+       "",
+       {"TAVRIN", "TAVRIN1", "TAVRIN2"},
+       {}},  // a second first instance
+      // A clone's own CLONES: never itself, still those that do not run.
+      {"[TAVRIN]\nCLONES=1\n[TAVRIN1]\nCLONES=1\n", "1 10 16", {"TAVRIN"}, {}},
+      {"[TAVRIN1]\nCLONES=3\n", "1 10 16", {"TAVRIN3"}, {2}},
+  };
+  harmless_clone_program();
+  for (const Case& c : cases) {
+    m_screen = &win16::testing::use_headless();  // a display of its own for each case
+    g_clock = ClockState{};
+    clear_calls();
+    write_file("TAVRIN.INI", c.ini);
+    for (const char* title : c.running) m_screen->add_foreign_window("TAVRIN", title);
+    start(c.cmdLine);
+    std::vector<int> launched;
+    for (const Call& call : calls("WinExec")) launched.push_back(atoi(call.text().c_str() + 7));
+    EXPECT_EQ(launched, c.launched) << c.ini << " / " << c.cmdLine;
+  }
+}
+
+TEST_F(ClockWindow, LaunchCloneTellsARunningCloneFromAStartedOne) {
+  harmless_clone_program();
+  start("2 30 32");
+  m_screen->add_foreign_window("TAVRIN", "TAVRIN5");
+  EXPECT_TRUE(CloneIsRunning(2)) << "the instance itself";
+  EXPECT_TRUE(CloneIsRunning(5));
+  EXPECT_FALSE(CloneIsRunning(4));
+  EXPECT_EQ(LaunchClone(2), (UINT)CLONE_ALREADY_RUNNING);
+  EXPECT_EQ(LaunchClone(5), (UINT)CLONE_ALREADY_RUNNING);
+  UINT started = LaunchClone(4);
+  EXPECT_GT(started, 31u);
+  EXPECT_NE(started, (UINT)CLONE_ALREADY_RUNNING);
+  std::vector<Call> launched = calls("WinExec");
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0].text().substr(0, 9), "TAVRIN 4 ");
 }
 
 TEST_F(ClockWindow, NoClonesForZeroOrBelow) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,21 @@ std::vector<std::pair<pid_t, char>> wait_until_no_children(pid_t except = 0) {
     usleep(5000);
   } while (std::chrono::steady_clock::now() < until);
   return left;
+}
+
+// The descriptors a process has open, by number (the listing's own left out
+// when it is this process's).
+std::set<int> descriptors_of(const std::string& pid) {
+  std::set<int> fds;
+  DIR* dir = opendir(("/proc/" + pid + "/fd").c_str());
+  if (dir == nullptr) return fds;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    int fd = atoi(entry->d_name);
+    if (pid != "self" || fd != dirfd(dir)) fds.insert(fd);
+  }
+  closedir(dir);
+  return fds;
 }
 
 class WinExecTest : public ::testing::Test {
@@ -250,6 +266,77 @@ TEST_F(WinExecTest, ReapingLeavesOtherChildrenToTheirOwnWaiter) {
   ASSERT_EQ(waitpid(other, &status, 0), other);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+TEST_F(WinExecTest, DescriptorsTheLayerKeepsAreClosedOnExec) {
+  std::set<int> before = descriptors_of("self");
+  {
+    ScopedEnv channels("WIN16_TRACE", "exec");
+    ScopedEnv file("WIN16_TRACE_FILE", m_dir.file("trace.log"));
+    win16::trace::init_from_environment();
+    std::set<int> opened = descriptors_of("self");
+    for (int fd : before) opened.erase(fd);
+    ASSERT_EQ(opened.size(), 1u) << "the trace file";
+    int flags = fcntl(*opened.begin(), F_GETFD);
+    EXPECT_TRUE(flags >= 0 && (flags & FD_CLOEXEC) != 0);
+  }
+  win16::trace::init_from_environment();  // closes the file again
+  EXPECT_EQ(descriptors_of("self"), before);
+}
+
+TEST_F(WinExecTest, TraceFileNameCanTellTheProcessesApart) {
+  {
+    ScopedEnv channels("WIN16_TRACE", "exec");
+    ScopedEnv file("WIN16_TRACE_FILE", m_dir.file("trace-%p-%p.log"));
+    win16::trace::init_from_environment();
+    WinExec("true", SW_SHOWNORMAL);
+  }
+  win16::trace::init_from_environment();
+  std::string pid = std::to_string(getpid());
+  auto text = read_file(m_dir.file("trace-" + pid + "-" + pid + ".log"));
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, "exec WinExec cmd=\"true\" result=33\n");
+}
+
+TEST_F(WinExecTest, ChildHoldsNoDescriptorButTheStandardThree) {
+  // Reports its pid, then becomes sleep: what it holds then is what it got.
+  add_script("tvk-hold",
+             "echo $$ > \"$TVK_OUT.part\" && mv \"$TVK_OUT.part\" \"$TVK_OUT\" && exec sleep 60\n");
+  std::optional<std::string> report;
+  {
+    // One descriptor the program itself inherited without close-on-exec,
+    // and the trace file the layer keeps open.
+    int inherited = open("/dev/null", O_RDONLY);
+    ASSERT_GE(inherited, 3);
+    ScopedEnv channels("WIN16_TRACE", "exec");
+    ScopedEnv file("WIN16_TRACE_FILE", m_dir.file("trace.log"));
+    win16::trace::init_from_environment();
+    report = run_and_read("tvk-hold", "\n");
+    close(inherited);
+  }
+  win16::trace::init_from_environment();
+  ASSERT_TRUE(report.has_value());
+  std::string pid = report->substr(0, report->find('\n'));
+
+  // sleep opens files of its own while it starts (locale data): what it got
+  // from us is what stays open once it sleeps.
+  const std::set<int> standard{0, 1, 2};
+  auto until = std::chrono::steady_clock::now() + kDeadline;
+  std::string exe;
+  std::set<int> held;
+  for (;;) {
+    char link[256] = "";
+    ssize_t n = readlink(("/proc/" + pid + "/exe").c_str(), link, sizeof link - 1);
+    exe.assign(link, n > 0 ? static_cast<size_t>(n) : 0);
+    held = descriptors_of(pid);
+    if ((exe.ends_with("/sleep") && held == standard) || std::chrono::steady_clock::now() > until)
+      break;
+    usleep(5000);
+  }
+  EXPECT_TRUE(exe.ends_with("/sleep")) << exe;
+  EXPECT_EQ(held, standard);
+  kill(atoi(pid.c_str()), SIGKILL);
+  EXPECT_TRUE(wait_until_no_children().empty());
 }
 
 TEST_F(WinExecTest, EachLaunchIsTraced) {

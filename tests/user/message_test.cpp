@@ -4,7 +4,13 @@
 
 namespace {
 
-using MessageTest = UserTest;
+class MessageTest : public UserTest {
+ protected:
+  static bool state_is_empty() {
+    const win16::user::State& s = win16::user::state();
+    return s.queue.empty() && s.from_others.empty() && s.input.empty();
+  }
+};
 
 TEST_F(MessageTest, PaintWaitsForPostedMessagesAndTimerForPaint) {
   HWND hwnd = make_popup(0, 0, 40, 40);
@@ -59,8 +65,10 @@ TEST_F(MessageTest, LostDisplayQuitsAndIsNotTouchedAgain) {
   int presents = native("T")->presents;
   display->lose_display();
   int code = -1;
+  testing::internal::CaptureStderr();
   win16::testing::pump_messages(&code);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "test_user: lost the display\n");
+  EXPECT_EQ(code, 1) << "not the code of a normal close";
   HDC hdc = GetDC(hwnd);
   PatBlt(hdc, 0, 0, 5, 5, BLACKNESS);
   ReleaseDC(hwnd, hdc);
@@ -69,6 +77,42 @@ TEST_F(MessageTest, LostDisplayQuitsAndIsNotTouchedAgain) {
   EXPECT_EQ(native("T")->params.x, 0);
   EXPECT_TRUE(DestroyWindow(hwnd));
   EXPECT_NE(display->window_by_title("T"), 0u) << "the dead display keeps its windows";
+}
+
+// What another process posts, as the X server hands it over.
+win16::backend::Event posted_by_other(win16::backend::NativeWindow w, UINT msg, LPARAM lparam) {
+  win16::backend::Event ev;
+  ev.kind = win16::backend::EventKind::posted;
+  ev.window = w;
+  ev.msg = static_cast<uint16_t>(msg);
+  ev.lparam = lparam;
+  return ev;
+}
+
+TEST_F(MessageTest, FloodFromAnotherProcessNeitherGrowsTheQueueNorStopsTheTimer) {
+  HWND hwnd = make_popup(0, 0, 40, 40, "TAVRIN1");
+  ShowWindow(hwnd, SW_SHOW);
+  win16::testing::pump_messages();
+  SetTimer(hwnd, 100, 1000, nullptr);
+  win16::backend::NativeWindow n = display->window_by_title("TAVRIN1");
+  constexpr int kFlood = 5000;
+  for (int i = 0; i < kFlood; ++i) display->inject(posted_by_other(n, WM_NULL, i));
+  display->inject(posted_by_other(n, WM_DESTROY, 0));  // the first instance's CLOSE, last
+  clock.advance(2 * kSecond);
+  log.clear();
+
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, 0, 0, 0));
+  EXPECT_EQ(m.message, WM_TIMER) << "the due timer comes before other processes' messages";
+  EXPECT_GT(display->pending_events(), 0u) << "events are read in bites, not all at once";
+  win16::testing::pump_messages();
+  std::vector<Logged> nulls = logged(hwnd, WM_NULL);
+  EXPECT_LT(nulls.size(), 2000u) << "the flood was queued whole";
+  EXPECT_GE(nulls.size(), 1000u) << "a full queue's worth arrives";
+  for (size_t i = 1; i < nulls.size(); ++i)
+    ASSERT_LT(nulls[i - 1].lParam, nulls[i].lParam) << "out of order";
+  EXPECT_EQ(messages(hwnd, {WM_DESTROY}).size(), 1u) << "a request to end still gets through";
+  EXPECT_TRUE(state_is_empty()) << "the queue is left empty";
 }
 
 TEST_F(MessageTest, SendMessageCallsTheProcedureAtOnce) {

@@ -316,11 +316,12 @@ TEST_F(WindowTest, FindWindowLooksHereThenAtOtherProcesses) {
   HWND mine = make_popup(0, 0, 10, 10, "TAVRIN");
   EXPECT_EQ(FindWindow("testWINDOW", "TAVRIN"), mine);
   EXPECT_EQ(FindWindow(nullptr, "TAVRIN"), mine);
-  EXPECT_EQ(FindWindow("TestWindow", "tavrin"), 0) << "titles match exactly";
+  EXPECT_EQ(FindWindow("TestWindow", "tavrin"), mine) << "titles are case-blind too";
+  EXPECT_EQ(FindWindow("TestWindow", "TAVRIN "), 0);
   EXPECT_EQ(FindWindow("TestWindow", "TAVRIN1"), 0);
 
   display->add_foreign_window("TAVRIN", "TAVRIN1");
-  HWND clone = FindWindow("tavrin", "TAVRIN1");
+  HWND clone = FindWindow("tavrin", "Tavrin1");
   ASSERT_NE(clone, 0);
   EXPECT_NE(clone, mine);
   EXPECT_EQ(FindWindow("TAVRIN", "TAVRIN1"), clone) << "the same handle each time";
@@ -339,6 +340,35 @@ TEST_F(WindowTest, PostingToAnotherProcessCarriesOnlyPointerFreeMessages) {
   EXPECT_EQ(display->foreign_posts()[0].msg, WM_DESTROY);
   EXPECT_EQ(SendMessage(clone, WM_DESTROY, 0, 0), 0);
   EXPECT_FALSE(DestroyWindow(clone)) << "another process's window is not ours to destroy";
+}
+
+TEST_F(WindowTest, AnotherProcesssWindowHandleDiesWithItsWindow) {
+  win16::backend::NativeWindow first = display->add_foreign_window("TAVRIN", "TAVRIN1");
+  HWND clone1 = FindWindow("TAVRIN", "TAVRIN1");
+  ASSERT_NE(clone1, 0);
+  EXPECT_TRUE(IsWindow(clone1));
+  EXPECT_TRUE(PostMessage(clone1, WM_NULL, 0, 0));
+
+  // Clone 1 ends; the display gives its id to the next window made, a new
+  // clone 2, then to a new clone 1.
+  display->remove_foreign_window(first);
+  EXPECT_FALSE(IsWindow(clone1));
+  display->add_foreign_window("TAVRIN", "TAVRIN2", first);
+  EXPECT_FALSE(IsWindow(clone1)) << "the old handle passes for clone 2";
+  EXPECT_FALSE(PostMessage(clone1, WM_DESTROY, 0, 0));
+  HWND clone2 = FindWindow("TAVRIN", "TAVRIN2");
+  EXPECT_NE(clone2, 0);
+  EXPECT_NE(clone2, clone1);
+  EXPECT_TRUE(IsWindow(clone2));
+
+  display->remove_foreign_window(first);
+  display->add_foreign_window("TAVRIN", "TAVRIN1", first);
+  EXPECT_FALSE(IsWindow(clone2));
+  HWND again = FindWindow("TAVRIN", "TAVRIN1");
+  EXPECT_TRUE(IsWindow(again));
+  EXPECT_FALSE(PostMessage(clone2, WM_DESTROY, 0, 0)) << "clone 2's handle reaches the new clone 1";
+  ASSERT_EQ(display->foreign_posts().size(), 1u) << "only the first post went out";
+  EXPECT_EQ(display->foreign_posts()[0].msg, WM_NULL);
 }
 
 TEST_F(WindowTest, MessagesPostedFromOtherProcessesArrive) {

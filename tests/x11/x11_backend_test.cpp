@@ -780,6 +780,7 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
   ASSERT_TRUE(b);
   NativeWindow theirs = b->create_window(params(5, 5, 20, 20, "TAVRIN1"));  // not even shown
   NativeWindow ours = m_a->create_window(params(5, 5, 20, 20, "TAVRIN"));
+  NativeWindow accented = b->create_window(params(5, 5, 20, 20, "\xC9t\xE9"));
   b->sync();
   m_a->sync();
   EXPECT_FALSE(m_a->is_own_window(theirs));
@@ -791,9 +792,11 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
     NativeWindow found;
   };
   const Case cases[] = {
-      {"TAVRIN", "TAVRIN1", theirs}, {"tavrin", "TAVRIN1", theirs},  // class is case-blind
-      {nullptr, "TAVRIN1", theirs},  {"TAVRIN", "TAVRIN9", 0},      {"TAVRIN", "tavrin1", 0},
-      {"TAVRIN", "TAVRIN1 ", 0},     {"OTHER", "TAVRIN1", 0},       {"TAVRIN", "TAVRIN", ours},
+      {"TAVRIN", "TAVRIN1", theirs},     {"tavrin", "TAVRIN1", theirs},  // case-blind, as Windows
+      {"TAVRIN", "tavrin1", theirs},     {nullptr, "TAVRIN1", theirs},
+      {"TAVRIN", "TAVRIN9", 0},          {"TAVRIN", "TAVRIN1 ", 0},
+      {"OTHER", "TAVRIN1", 0},           {"TAVRIN", "TAVRIN", ours},
+      {"TAVRIN", "\xE9t\xE9", accented}, {"TAVRIN", "\xC9T\xC9", accented},
   };
   for (const Case& c : cases)
     EXPECT_EQ(m_a->find_window(c.cls, c.title), c.found)
@@ -803,7 +806,7 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
   // A client that sets WM_NAME only, inside a frame as a reparenting manager keeps it.
   Window frame = XCreateSimpleWindow(m_x, m_root, 0, 0, 50, 50, 0, 0, 0);
   Window old = XCreateSimpleWindow(m_x, frame, 0, 0, 10, 10, 0, 0, 0);
-  XStoreName(m_x, old, "TAVRIN7");
+  XStoreName(m_x, old, "Tavrin7");
   char cls[] = "Tavrin";
   XClassHint hint{cls, cls};
   XSetClassHint(m_x, old, &hint);
@@ -828,6 +831,37 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN1"), 0u);
   XDestroyWindow(m_x, frame);
   XSync(m_x, False);
+}
+
+TEST_F(X11BackendTest, IdentityTellsAWindowFromALaterOneWithItsId) {
+  auto b = second_backend();
+  ASSERT_TRUE(b);
+  NativeWindow theirs = b->create_window(params(5, 5, 20, 20, "TAVRIN1"));
+  b->sync();
+  std::string first = m_a->window_identity(theirs);
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(m_a->window_identity(theirs), first) << "the same window, the same identity";
+  b.reset();  // the clone ends: its connection and window go
+  XSync(m_x, False);
+  EXPECT_EQ(m_a->window_identity(theirs), "");
+
+  // The server gives a new client the same ids again: a new clone's window
+  // may have the old one's id, and must not pass for it.
+  auto c = second_backend();
+  ASSERT_TRUE(c);
+  NativeWindow again = c->create_window(params(5, 5, 20, 20, "TAVRIN1"));
+  c->sync();
+  EXPECT_EQ(again, theirs) << "ids are not reused here: the case below proves less";
+  EXPECT_FALSE(m_a->window_identity(again).empty());
+  EXPECT_NE(m_a->window_identity(again), first);
+
+  // Another program's window: known while it exists.
+  Window plain = XCreateSimpleWindow(m_x, m_root, 0, 0, 10, 10, 0, 0, 0);
+  XSync(m_x, False);
+  EXPECT_FALSE(m_a->window_identity(plain).empty());
+  XDestroyWindow(m_x, plain);
+  XSync(m_x, False);
+  EXPECT_EQ(m_a->window_identity(plain), "");
 }
 
 TEST_F(X11BackendTest, PostedMessageArrivesFromAnotherClient) {
@@ -967,6 +1001,9 @@ TEST_P(X11DisplayLossTest, LossIsReportedOnceAndEverythingElseIsQuiet) {
   }
   auto lost = wait_event(*a, kind_is(EventKind::display_lost));
   ASSERT_TRUE(lost);
+  EXPECT_EQ(a->lost_reason(),
+            "lost the connection to display \"" + server.display() + "\": the X server closed it");
+  EXPECT_EQ(a->window_identity(w), "");
   Event ev;
   EXPECT_FALSE(a->next_event(ev)) << "reported more than once";
   EXPECT_EQ(a->fd(), -1);

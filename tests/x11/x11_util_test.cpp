@@ -11,6 +11,9 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <optional>
+#include <string>
+
 #include "backend/backend.h"
 
 namespace win16::backend::x11 {
@@ -73,6 +76,49 @@ TEST(X11Text, Latin1BecomesUtf8) {
   EXPECT_EQ(utf8_from_latin1("\xE9t\xE9"), "\xC3\xA9t\xC3\xA9");
   EXPECT_EQ(utf8_from_latin1("\x80\xFF"), "\xC2\x80\xC3\xBF");
   EXPECT_EQ(utf8_from_latin1(std::string_view("a\0b", 3)), std::string("a\0b", 3));
+}
+
+TEST(X11Text, Utf8BecomesLatin1WhereItFits) {
+  struct Case {
+    const char* utf8;
+    std::optional<std::string> latin1;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"TAVRIN2", "TAVRIN2"},
+      {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},
+      {"\xC2\x80\xC3\xBF", "\x80\xFF"},
+      {"\xC4\x80", std::nullopt},      // U+0100 is beyond Latin-1
+      {"\xE2\x82\xAC", std::nullopt},  // the euro sign
+      {"\xC3", std::nullopt},          // cut short
+      {"\xC3(", std::nullopt},         // not a continuation byte
+      {"\xA9", std::nullopt},          // a continuation byte alone
+      {"\xC1\x81", std::nullopt},      // an overlong 'A'
+  };
+  for (const Case& c : cases) EXPECT_EQ(latin1_from_utf8(c.utf8), c.latin1) << c.utf8;
+}
+
+TEST(X11Text, NamesCompareWithoutRegardToCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"TAVRIN1", "tavrin1", true},
+      {"Tavrin", "tAVRIN", true},
+      {"\xC9t\xC9", "\xE9t\xE9", true},  // accented capitals fold too
+      {"\xD7", "\xF7", false},           // multiplication and division signs differ
+      {"\xDF", "\xFF", false},           // sharp s has no capital here
+      {"TAVRIN1", "TAVRIN1 ", false},
+      {"TAVRIN", "TAVRIN1", false},
+      {"", "", true},
+      {"[", "{", false},  // 0x5B and 0x7B are no letters
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(same_name(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(same_name(c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
 }
 
 TEST(X11Resources, DpiFromXftDpi) {

@@ -253,8 +253,15 @@ int spawn_reaped(const std::string& path, const std::vector<std::string>& argv, 
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  // Nor does it inherit a descriptor beyond the standard three, as a program
+  // Windows starts inherits no handle: not ours, nor those we inherited.
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addclosefrom_np(&files, 3);
+
   pid_t child = 0;
-  int err = posix_spawn(&child, path.c_str(), nullptr, &attr, args.data(), environ);
+  int err = posix_spawn(&child, path.c_str(), &files, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attr);
   if (err != 0) {
     slot->store(0, std::memory_order_release);

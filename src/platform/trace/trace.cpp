@@ -1,10 +1,13 @@
 // trace.cpp - channel mask, output and the test sink.
 #include "trace/trace.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace win16::trace {
 
@@ -40,6 +43,21 @@ unsigned parse_mask(const char* channels) {
   return mask;
 }
 
+// The trace file's name with each "%p" replaced by our pid, so that the
+// processes of one program (clones, say) can each write a file of their own.
+std::string file_name(std::string_view pattern) {
+  std::string name;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern.substr(i, 2) == "%p") {
+      name += std::to_string(getpid());
+      ++i;
+    } else {
+      name += pattern[i];
+    }
+  }
+  return name;
+}
+
 }  // namespace
 
 const char* channel_name(Channel c) {
@@ -64,7 +82,7 @@ void init_from_environment() {
   }
   const char* path = std::getenv("WIN16_TRACE_FILE");
   if (g_mask != 0 && path != nullptr && *path != '\0') {
-    out.file = std::fopen(path, "a");
+    out.file = std::fopen(file_name(path).c_str(), "ae");  // not handed to programs we start
     if (out.file != nullptr) setvbuf(out.file, nullptr, _IOLBF, 0);
   }
 }

@@ -9,7 +9,10 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
+#include "kernel/module.h"
 #include "timer.h"
 #include "trace/trace.h"
 #include "user_internal.h"
@@ -23,6 +26,9 @@ constexpr unsigned kMkMask = backend::kModLButton | backend::kModRButton | backe
 constexpr unsigned kVkDelete = 0x2E;
 constexpr WPARAM kWaActive = 1;
 constexpr WPARAM kWaInactive = 0;
+constexpr int kLostDisplayExitCode = 1;
+// Events read and acted on before the queue is looked at again.
+constexpr int kEventBatch = 256;
 
 Window* window_for_native(backend::NativeWindow native) {
   State& s = state();
@@ -134,6 +140,19 @@ void activate(Window* w, bool active) {
   }
 }
 
+// Nothing can be shown any more: the program is told so in one line and
+// ends through its message loop, with a code that is not a normal close's.
+void lose_display() {
+  State& s = state();
+  std::string reason = s.backend != nullptr ? s.backend->lost_reason() : "lost the display";
+  const std::string& path = kernel::module_path();
+  std::string program = path.substr(path.rfind('/') + 1);
+  std::fprintf(stderr, "%s: %s\n", program.empty() ? "win16" : program.c_str(), reason.c_str());
+  WIN16_TRACE(msg, "display lost: quitting with %d", kLostDisplayExitCode);
+  s.display_lost = true;
+  PostQuitMessage(kLostDisplayExitCode);
+}
+
 }  // namespace
 
 bool is_input_event(backend::EventKind k) {
@@ -153,14 +172,19 @@ void note_input_state(const backend::Event& ev) {
   s.buttons = held;
 }
 
-int read_backend_events() {
-  int count = 0;
+bool read_backend_events(int* count) {
+  State& s = state();
   backend::Event ev;
-  for (backend::Backend* b = live_backend(); b != nullptr && b->next_event(ev); b = live_backend()) {
+  int budget = kEventBatch;
+  backend::Backend* b = live_backend();
+  while (b != nullptr && budget > 0 && b->next_event(ev)) {
     handle_event(ev);
-    ++count;
+    --budget;
+    b = live_backend();
   }
-  return count;
+  if (count != nullptr) *count = kEventBatch - budget;
+  s.events_waiting = b != nullptr && budget == 0;
+  return s.events_waiting;
 }
 
 void handle_event(const backend::Event& ev) {
@@ -171,9 +195,7 @@ void handle_event(const backend::Event& ev) {
     return;
   }
   if (ev.kind == K::display_lost) {
-    WIN16_TRACE(msg, "display lost: quitting");
-    s.display_lost = true;
-    PostQuitMessage(0);
+    lose_display();
     return;
   }
   Window* w = window_for_native(ev.window);
@@ -195,7 +217,7 @@ void handle_event(const backend::Event& ev) {
     case K::focus_out: activate(w, false); break;
     case K::posted:
       if (backend::message_allowed_across_processes(ev.msg))
-        post(w->hwnd, ev.msg, ev.wparam, ev.lparam);
+        post_from_other(w->hwnd, ev.msg, ev.wparam, ev.lparam);
       break;
     default: break;
   }
@@ -226,7 +248,8 @@ bool wait_for_activity() {
   // A round trip (a pointer query, a window lookup) reads every event that
   // came before its reply into the backend's queue, and the descriptor then
   // stays quiet: those events are taken now, or poll() would sleep on them.
-  if (read_backend_events() > 0) return true;
+  int read = 0;
+  if (read_backend_events(&read) || read > 0) return true;
   State& s = state();
   std::vector<pollfd> fds;
   backend::Backend* b = live_backend();

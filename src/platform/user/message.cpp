@@ -4,7 +4,10 @@
 // GetMessage's order is Windows': posted messages and input, in the order
 // they came, then the quit message, then WM_PAINT for a window that needs
 // painting, then WM_TIMER for a timer that is due. Paint and timer messages
-// are made only when nothing else waits, so they never pile up.
+// are made only when nothing else waits, so they never pile up. Messages
+// posted by other processes come last, from a queue of their own with a
+// bound: a program that floods us neither grows our memory nor stops the
+// clock's timer.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -17,7 +20,8 @@ namespace win16::user {
 
 namespace {
 
-constexpr size_t kQueueLimit = 10000;  // PostMessage fails beyond this, as on Windows
+constexpr size_t kQueueLimit = 10000;      // PostMessage fails beyond this, as on Windows
+constexpr size_t kFromOthersLimit = 1000;  // other processes' messages waiting at most
 
 bool in_range(UINT msg, UINT min, UINT max) {
   return (min == 0 && max == 0) || (msg >= min && msg <= max);
@@ -30,6 +34,36 @@ bool for_window(HWND filter, HWND hwnd) {
 void stamp(MSG* m) {
   m->time = message_time();
   m->pt = state().pointer;
+}
+
+bool ends_window(UINT msg) {
+  return msg == WM_DESTROY || msg == WM_CLOSE;
+}
+
+// A full queue still takes a request to end a window unless one waits
+// already, so that a flood cannot keep a clock from being closed.
+bool room_from_others(HWND hwnd, UINT msg) {
+  const std::deque<MSG>& q = state().from_others;
+  if (q.size() < kFromOthersLimit) return true;
+  if (!ends_window(msg)) return false;
+  return std::none_of(q.begin(), q.end(),
+                      [&](const MSG& m) { return m.hwnd == hwnd && m.message == msg; });
+}
+
+bool take_from_others(MSG* out, HWND filter, UINT min, UINT max) {
+  State& s = state();
+  auto it = std::find_if(s.from_others.begin(), s.from_others.end(), [&](const MSG& m) {
+    return for_window(filter, m.hwnd) && in_range(m.message, min, max);
+  });
+  if (it == s.from_others.end()) return false;
+  *out = *it;
+  s.from_others.erase(it);
+  if (s.from_others.empty() && s.dropped_from_others != 0) {
+    WIN16_TRACE(msg, "%lu messages from other processes dropped: their queue was full",
+                s.dropped_from_others);
+    s.dropped_from_others = 0;
+  }
+  return true;
 }
 
 }  // namespace
@@ -71,14 +105,29 @@ bool post(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return true;
 }
 
+bool post_from_other(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  State& s = state();
+  if (find_window(hwnd) == nullptr) return false;
+  if (!room_from_others(hwnd, msg)) {
+    ++s.dropped_from_others;
+    return false;
+  }
+  MSG m{hwnd, msg, wparam, lparam, 0, {0, 0}};
+  stamp(&m);
+  s.from_others.push_back(m);
+  return true;
+}
+
 void drop_messages_for(HWND hwnd) {
-  std::erase_if(state().queue, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+  auto of_window = [hwnd](const MSG& m) { return m.hwnd == hwnd; };
+  std::erase_if(state().queue, of_window);
+  std::erase_if(state().from_others, of_window);
 }
 
 bool next_message(MSG* out, HWND filter, UINT min, UINT max, bool wait) {
   State& s = state();
   for (;;) {
-    read_backend_events();
+    bool more_events = read_backend_events();
     for (;;) {
       auto it = std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) {
         return for_window(filter, m.hwnd) && in_range(m.message, min, max);
@@ -110,6 +159,8 @@ bool next_message(MSG* out, HWND filter, UINT min, UINT max, bool wait) {
         return true;
       }
     }
+    if (take_from_others(out, filter, min, max)) return true;
+    if (more_events) continue;
     if (!wait || !wait_for_activity()) return false;
   }
 }
@@ -176,12 +227,14 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   using namespace win16::user;
   State& s = state();
-  if (auto it = s.foreign.find(hwnd); it != s.foreign.end()) {
-    // Another process's window: only messages without pointers may travel.
+  if (s.foreign.count(hwnd) != 0) {
+    // Another process's window: only messages without pointers may travel,
+    // and only to the window the handle was given for.
     if (!backend::message_allowed_across_processes(static_cast<uint16_t>(msg))) return FALSE;
+    backend::NativeWindow native = foreign_native(hwnd);
     backend::Backend* b = live_backend();
-    if (b == nullptr) return FALSE;
-    return b->post_message(it->second, static_cast<uint16_t>(msg), wParam, lParam) ? TRUE : FALSE;
+    if (native == 0 || b == nullptr) return FALSE;
+    return b->post_message(native, static_cast<uint16_t>(msg), wParam, lParam) ? TRUE : FALSE;
   }
   return post(hwnd, msg, wParam, lParam) ? TRUE : FALSE;
 }

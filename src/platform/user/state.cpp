@@ -36,6 +36,9 @@ void reset(std::unique_ptr<backend::Backend> backend) {
   s.classes.clear();
   s.queue.clear();
   s.input.clear();
+  s.from_others.clear();
+  s.dropped_from_others = 0;
+  s.events_waiting = false;
   s.quit_pending = false;
   s.quit_code = 0;
   s.focus = s.capture = s.active = 0;

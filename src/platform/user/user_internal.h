@@ -101,11 +101,21 @@ struct State {
   std::map<backend::NativeWindow, HWND> by_native;
   HWND next_handle = kFirstWindowHandle;
 
-  // Windows of other processes that FindWindow handed out.
-  std::map<HWND, backend::NativeWindow> foreign;
+  // Windows of other processes that FindWindow handed out, with what told
+  // them apart then (backend::Backend::window_identity).
+  struct Foreign {
+    backend::NativeWindow native = 0;
+    std::string identity;
+  };
+  std::map<HWND, Foreign> foreign;
 
   std::deque<MSG> queue;             // posted messages and translated input
   std::deque<backend::Event> input;  // input events not yet made messages
+  // Messages other processes posted: bounded, and taken after paint and
+  // timers, so that no other program can swamp the queue or stop the timers.
+  std::deque<MSG> from_others;
+  unsigned long dropped_from_others = 0;  // refused since the last trace of it
+  bool events_waiting = false;            // the last read stopped at its budget: more are there
   bool quit_pending = false;
   int quit_code = 0;
 
@@ -132,9 +142,13 @@ backend::Backend* live_backend();
 void reset(std::unique_ptr<backend::Backend> backend);
 
 // ---- windows (window.cpp)
-HWND allocate_handle();  // a free window handle, or 0
+HWND allocate_handle();          // a free window handle, or 0
 Window* find_window(HWND hwnd);  // own windows only
+// Another process's window that still exists (findwindow.cpp): a handle
+// whose window has gone, even if its id now names another, is no longer one.
 bool is_foreign(HWND hwnd);
+// Its native window, or 0 when hwnd is no live foreign window.
+backend::NativeWindow foreign_native(HWND hwnd);
 Window* top_level_of(Window* w);
 // Own window that is visible with all its ancestors.
 bool really_visible(const Window* w);
@@ -175,6 +189,9 @@ bool register_system_class(const WindowClass& cls);
 // ---- messages (message.cpp)
 LRESULT send(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 bool post(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+// A message another process posted (backend::EventKind::posted); false when
+// its queue is full.
+bool post_from_other(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 // Takes the next message for the filter; waits when `wait`. False when there
 // is none (and not waiting), or when nothing can ever arrive. WM_QUIT is
 // given as a message.
@@ -186,17 +203,21 @@ void trace_message(const char* verb, HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
 const char* message_name(UINT msg);  // nullptr when unknown
 
 // ---- backend events (events.cpp)
-// Reads what the backend has: non-input events are acted on at once, input
-// events go to state().input. Gives how many there were.
-int read_backend_events();
+// Reads what the backend has, at most a batch at a time so that a flood of
+// events leaves room for timers and painting: non-input events are acted on
+// at once, input events go to state().input. True when it stopped at the
+// batch's end with more waiting (state().events_waiting); *count (when
+// given) is how many it read.
+bool read_backend_events(int* count = nullptr);
 bool is_input_event(backend::EventKind kind);
 void handle_event(const backend::Event& ev);
 // Turns the first input event into a queued message; false when there was none.
 bool translate_next_input();
 // Notes the pointer position and buttons that an input event leaves.
 void note_input_state(const backend::Event& ev);
-// Blocks until the backend or a timer has something; false when nothing can
-// arrive. Takes first what the backend already holds, and then does not block.
+// Blocks until the backend or a timer has something (at once when events
+// wait from the last read); false when nothing can arrive. Takes first what
+// the backend already holds, and then does not block.
 bool wait_for_activity();
 
 // ---- painting (paint.cpp)

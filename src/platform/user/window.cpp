@@ -230,10 +230,6 @@ Window* find_window(HWND hwnd) {
   return it == s.windows.end() ? nullptr : it->second.get();
 }
 
-bool is_foreign(HWND hwnd) {
-  return state().foreign.count(hwnd) != 0;
-}
-
 Window* top_level_of(Window* w) {
   while (w != nullptr && w->is_child()) w = find_window(w->parent);
   return w;

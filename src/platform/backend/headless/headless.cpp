@@ -6,8 +6,6 @@
 // are up).
 #include "headless.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -148,13 +146,13 @@ bool HeadlessBackend::query_pointer(int* root_x, int* root_y, unsigned* buttons)
 
 NativeWindow HeadlessBackend::find_window(const char* class_name, const char* title) {
   auto matches = [&](const WindowParams& p) {
-    return (class_name == nullptr || strcasecmp(p.class_name.c_str(), class_name) == 0) &&
-           (title == nullptr || p.title == title);
+    return (class_name == nullptr || same_name(p.class_name, class_name)) &&
+           (title == nullptr || same_name(p.title, title));
   };
   for (const auto& [w, win] : m_windows)
     if (matches(win.params)) return w;
-  for (const auto& [w, p] : m_foreign)
-    if (matches(p)) return w;
+  for (const auto& [w, f] : m_foreign)
+    if (matches(f.params)) return w;
   return 0;
 }
 
@@ -277,13 +275,24 @@ void HeadlessBackend::lose_display() {
   m_events.push_back(ev);
 }
 
+std::string HeadlessBackend::window_identity(NativeWindow w) {
+  if (m_windows.count(w) != 0) return "own";
+  auto it = m_foreign.find(w);
+  return it == m_foreign.end() ? std::string() : "foreign " + std::to_string(it->second.birth);
+}
+
 NativeWindow HeadlessBackend::add_foreign_window(const std::string& class_name,
-                                                 const std::string& title) {
-  NativeWindow w = kFirstForeign + m_foreign.size();
-  WindowParams& p = m_foreign[w];
-  p.class_name = class_name;
-  p.title = title;
+                                                 const std::string& title, NativeWindow reuse) {
+  NativeWindow w = reuse != 0 ? reuse : m_next_foreign++;
+  Foreign& f = m_foreign[w];
+  f.params.class_name = class_name;
+  f.params.title = title;
+  f.birth = ++m_births;
   return w;
+}
+
+void HeadlessBackend::remove_foreign_window(NativeWindow w) {
+  m_foreign.erase(w);
 }
 
 const HeadlessBackend::Window* HeadlessBackend::window(NativeWindow w) const {

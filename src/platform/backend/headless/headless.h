@@ -39,6 +39,7 @@ class HeadlessBackend : public Backend {
   bool query_pointer(int* root_x, int* root_y, unsigned* buttons) override;
   NativeWindow find_window(const char* class_name, const char* title) override;
   bool is_own_window(NativeWindow w) const override { return m_windows.count(w) != 0; }
+  std::string window_identity(NativeWindow w) override;
   bool post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) override;
 
   // ---- for tests
@@ -67,8 +68,11 @@ class HeadlessBackend : public Backend {
   // The display goes away: display_lost is the next event.
   void lose_display();
 
-  // Another process's top-level window, for find_window and post_message.
-  NativeWindow add_foreign_window(const std::string& class_name, const std::string& title);
+  // Another process's top-level window, for find_window and post_message;
+  // given an id, one that the display hands out again after its window went.
+  NativeWindow add_foreign_window(const std::string& class_name, const std::string& title,
+                                  NativeWindow reuse = 0);
+  void remove_foreign_window(NativeWindow w);
   struct ForeignPost {
     NativeWindow window;
     uint16_t msg;
@@ -95,7 +99,13 @@ class HeadlessBackend : public Backend {
   NativeWindow m_implicit_grab = 0;  // where the buttons went down, until all are up
   NativeWindow m_focus = 0;
   std::map<NativeWindow, std::vector<uint32_t>> m_icons;  // copies of the icon pixels
-  std::map<NativeWindow, WindowParams> m_foreign;
+  struct Foreign {
+    WindowParams params;
+    unsigned birth = 0;  // which window of all made so far: its identity
+  };
+  std::map<NativeWindow, Foreign> m_foreign;
+  NativeWindow m_next_foreign = kFirstForeign;
+  unsigned m_births = 0;
   std::vector<ForeignPost> m_foreign_posts;
 };
 

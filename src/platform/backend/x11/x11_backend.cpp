@@ -5,6 +5,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -52,6 +53,7 @@ constexpr const char* kAtomNames[] = {
     "_NET_WM_MOVERESIZE",
     "_NET_CLIENT_LIST",
     kPostAtomName,
+    kWindowAtomName,
 };
 
 // _NET_WM_MOVERESIZE: the direction that means "move", and the source that
@@ -134,6 +136,7 @@ bool X11Backend::connect(std::string* error) {
       *error = std::string("cannot open display \"") + name + "\"";
     return false;
   }
+  m_display_name = DisplayString(m_dpy);
   int fd = ConnectionNumber(m_dpy);
   fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
   keep_sigpipe_from_killing();
@@ -244,10 +247,22 @@ int X11Backend::on_x_error(Display* dpy, XErrorEvent* ev) {
 }
 
 int X11Backend::on_io_error(Display* dpy) {
-  if (registered(dpy) == nullptr)
-    return g_previous_io_handler != nullptr ? g_previous_io_handler(dpy) : 0;
-  WIN16_TRACE(backend, "x11 connection to the display lost");
+  int err = errno;
+  X11Backend* self = registered(dpy);
+  if (self == nullptr) return g_previous_io_handler != nullptr ? g_previous_io_handler(dpy) : 0;
+  // A server that closed the connection leaves an end of file (EAGAIN or
+  // nothing), or a refused write, behind.
+  bool closed =
+      err == 0 || err == EAGAIN || err == EWOULDBLOCK || err == EPIPE || err == ECONNRESET;
+  self->m_lost_errno = closed ? 0 : err;
+  WIN16_TRACE(backend, "x11 connection to the display lost (errno %d)", err);
   return 0;  // on to on_io_exit, which keeps the process alive
+}
+
+std::string X11Backend::lost_reason() const {
+  std::string line = "lost the connection to display \"" + m_display_name + "\": ";
+  if (m_lost_errno == 0) return line + "the X server closed it";
+  return line + std::strerror(m_lost_errno);
 }
 
 void X11Backend::on_io_exit(Display*, void* self) {
@@ -312,6 +327,7 @@ NativeWindow X11Backend::create_window(const WindowParams& params) {
   long pid = getpid();
   XChangeProperty(m_dpy, win.xid, m_atoms[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
+  stamp_identity(win.xid);
   XSetWMProtocols(m_dpy, win.xid, &m_atoms[kWmDeleteWindow], 1);
   if (params.transient_for != 0)
     XSetTransientForHint(m_dpy, win.xid, static_cast<Window>(params.transient_for));

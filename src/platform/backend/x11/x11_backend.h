@@ -16,10 +16,11 @@
 // the process (a handler, unlike SIG_IGN, is not inherited by programs we
 // start).
 //
-// A lost display (the server died or the connection broke) does not end the
-// process: the I/O error exit handler marks the backend lost and returns;
-// from then on every call does nothing and next_event reports display_lost
-// once.
+// A lost display (the server died, the connection broke or the server
+// dropped us, as xkill does) does not end the process: the I/O error exit
+// handler marks the backend lost and returns; from then on every call does
+// nothing and next_event reports display_lost once (lost_reason says which
+// display and why, for the one line the program prints before it ends).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -57,12 +58,14 @@ class X11Backend final : public Backend {
   void present(NativeWindow w, const PixelView& picture, const IntRect& rect) override;
   void flush() override;
   bool next_event(Event& ev) override;
+  std::string lost_reason() const override;
   bool begin_system_move(NativeWindow w, int root_x, int root_y, int button) override;
   bool grab_pointer(NativeWindow w) override;
   void ungrab_pointer() override;
   bool query_pointer(int* root_x, int* root_y, unsigned* buttons) override;
   NativeWindow find_window(const char* class_name, const char* title) override;
   bool is_own_window(NativeWindow w) const override;
+  std::string window_identity(NativeWindow w) override;
   bool post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) override;
 
   // ---- beyond the interface (tests)
@@ -90,6 +93,7 @@ class X11Backend final : public Backend {
     kNetWmMoveresize,
     kNetClientList,
     kTavrinPost,
+    kTavrinWindow,
     kAtomCount
   };
 
@@ -135,10 +139,12 @@ class X11Backend final : public Backend {
   void on_map(Win& win);
   void on_client_message(Win* win, const XClientMessageEvent& ev);
   void report_geometry(Win& win, int x, int y, int w, int h);
+  // Frees what Xlib keeps from a long run of events (x11_memory.cpp).
+  void release_event_memory();
 
   // Cross-process windows (x11_remote.cpp).
-  bool window_matches(Window w, const char* class_name, const char* title,
-                      const std::string& title_utf8);
+  bool window_matches(Window w, const char* class_name, const char* title);
+  void stamp_identity(Window xid);
 
   // Process-wide handlers (see the top of this file).
   static int on_x_error(Display* dpy, XErrorEvent* ev);
@@ -161,10 +167,13 @@ class X11Backend final : public Backend {
 
   std::map<Window, Win> m_windows;
   std::deque<Event> m_pending;
-  std::vector<uint32_t> m_image;  // reused pixel buffer for XPutImage
+  unsigned long m_events_since_idle = 0;  // X events taken since the queue was last empty
+  std::vector<uint32_t> m_image;          // reused pixel buffer for XPutImage
 
+  std::string m_display_name;  // as $DISPLAY named it, for messages
   bool m_lost = false;
   bool m_lost_reported = false;
+  int m_lost_errno = 0;  // what the failing read or write said, 0 for a closed connection
   unsigned long m_error_count = 0;
   unsigned long m_last_error_serial = 0;
 };

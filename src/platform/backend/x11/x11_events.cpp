@@ -1,9 +1,16 @@
 // x11_events.cpp - X events as the layer's Event records.
 //
-// next_event never waits: it reads what the connection has and translates
-// one X event at a time until one gives a record. Exposures are gathered
-// into one rectangle per series, runs of motion collapse into the last one,
-// and geometry is reported only when it differs from what the layer knows.
+// next_event never waits: it translates one X event at a time until one
+// gives a record, and reads the connection only once what Xlib read before
+// is used up, so that a flood is taken in the bites the caller asks for.
+// FIXME: one read goes on while data keeps coming (Xlib reads until the
+// socket is empty), so a client that floods faster than we can read holds
+// the clock in that read for the flood's length. Letting XCB own the queue
+// would bound it, but this Xlib then takes an error in reply to a request
+// (a foreign window that vanished) for a broken connection.
+// Exposures are gathered into one rectangle per series, runs of motion
+// collapse into the last one, and geometry is reported only when it differs
+// from what the layer knows.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -16,6 +23,10 @@
 namespace win16::backend::x11 {
 
 namespace {
+
+// After this many events in one run Xlib's spare queue entries are worth
+// giving back; below it they are what ordinary use needs again.
+constexpr unsigned long kSpareEventsWorthFreeing = 4096;
 
 Event make_event(EventKind kind, Window w) {
   Event ev;
@@ -44,12 +55,15 @@ bool X11Backend::next_event(Event& out) {
       out = make_event(EventKind::display_lost, 0);
       return true;
     }
-    if (XPending(m_dpy) <= 0) {
+    if (XEventsQueued(m_dpy, QueuedAlready) <= 0 && XPending(m_dpy) <= 0) {
       if (m_lost) continue;
+      if (m_events_since_idle >= kSpareEventsWorthFreeing) release_event_memory();
+      m_events_since_idle = 0;
       return false;
     }
     XEvent ev;
     XNextEvent(m_dpy, &ev);
+    ++m_events_since_idle;
     translate(ev);
   }
 }

@@ -149,6 +149,24 @@ std::string utf8_from_latin1(std::string_view latin1) {
   return out;
 }
 
+std::optional<std::string> latin1_from_utf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      continue;
+    }
+    // Only the two-byte forms of U+0080..U+00FF (lead byte 0xC2 or 0xC3) fit.
+    if ((b != 0xC2 && b != 0xC3) || i + 1 >= utf8.size()) return std::nullopt;
+    auto next = static_cast<unsigned char>(utf8[++i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    out += static_cast<char>(((b & 0x1F) << 6) | (next & 0x3F));
+  }
+  return out;
+}
+
 int dpi_from_resources(const char* resources) {
   constexpr int kDefault = 96;
   if (resources == nullptr) return kDefault;

@@ -23,6 +23,9 @@ unsigned mods_from_state(unsigned state);
 
 // Latin-1 bytes as UTF-8.
 std::string utf8_from_latin1(std::string_view latin1);
+// UTF-8 text as Latin-1; nullopt when it is not UTF-8 or holds a character
+// beyond U+00FF, which no Latin-1 text equals.
+std::optional<std::string> latin1_from_utf8(std::string_view utf8);
 
 // The screen resolution from a resource-manager string (the Xft.dpi
 // resource), rounded and kept within 72..480; 96 when the string is null or
@@ -35,6 +38,11 @@ int dpi_from_resources(const char* resources);
 //   l[0] kPostMagic, l[1] message, l[2] wParam, l[3] lParam, l[4] sender's pid.
 inline constexpr char kPostAtomName[] = "_TAVRIN_WIN16_POST";
 inline constexpr long kPostMagic = 0x57313601;
+
+// Every window the layer makes carries kWindowAtomName: CARDINALs that no
+// later window with the same id repeats (pid, creation time, count), so
+// that a handle of a window that has gone is never taken for its successor.
+inline constexpr char kWindowAtomName[] = "_TAVRIN_WIN16_WINDOW";
 
 struct PostedMessage {
   uint16_t msg = 0;

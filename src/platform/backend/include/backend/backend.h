@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace win16::backend {
 
@@ -120,6 +121,9 @@ class Backend {
 
   // Takes the next event without waiting; false when there is none.
   virtual bool next_event(Event& ev) = 0;
+  // Once display_lost was reported: one line that names the display and
+  // says how it was lost, for the user.
+  virtual std::string lost_reason() const { return "lost the display"; }
 
   // Hands an interactive move to the window manager; false when there is
   // none that can do it, and the caller runs its own loop.
@@ -136,6 +140,10 @@ class Backend {
   virtual NativeWindow find_window(const char* class_name, const char* title) = 0;
   // True when w belongs to this process.
   virtual bool is_own_window(NativeWindow w) const = 0;
+  // What tells this window from a later one that gets the same native id
+  // once it is gone (its owner, when it was made...); empty when no window
+  // has this id now. Equal texts mean the same window.
+  virtual std::string window_identity(NativeWindow w) = 0;
   // Sends a message to another process's window. Only messages without
   // pointers in their parameters may be sent; the receiver checks again.
   virtual bool post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) = 0;
@@ -163,6 +171,22 @@ std::unique_ptr<Backend> make_headless_backend(int screen_w = 1024, int screen_h
 // carry pointers or handles of the sender's. (WM_NULL, WM_DESTROY, WM_CLOSE, WM_TIMER)
 inline bool message_allowed_across_processes(uint16_t msg) {
   return msg == 0x0000 || msg == 0x0002 || msg == 0x0010 || msg == 0x0113;
+}
+
+// Window classes and titles compare as FindWindow compares them on Windows:
+// without regard to case. Texts are Latin-1, so its accented capitals
+// (0xC0..0xDE but the multiplication sign) fold too.
+inline unsigned char fold_case(unsigned char c) {
+  bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+  return capital ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+inline bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold_case(static_cast<unsigned char>(a[i])) != fold_case(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
 }
 
 }  // namespace win16::backend

@@ -1,7 +1,8 @@
 // trace.h - the layer's tracing channels, our debugger and the tests' eyes.
 //
 // WIN16_TRACE=msg,gdi,profile,exec,backend (or "all") turns channels on;
-// WIN16_TRACE_FILE=path sends the lines to a file instead of standard error.
+// WIN16_TRACE_FILE=path sends the lines to a file instead of standard error
+// (each "%p" in it becomes the process id: one file per process).
 // One line per call, "<channel> <Call> <arguments>". Tests install a sink to
 // read the lines instead of parsing a file.
 //

@@ -1,0 +1,37 @@
+// x11_memory.cpp - giving back what a flood of events left behind.
+//
+// Xlib keeps every event-queue entry it ever allocated on a free list of its
+// own until the connection closes, and a flood of a million client messages
+// grows that list (and the heap under it) by tens of megabytes for good.
+// Once the queue is empty again the list is freed, as XCloseDisplay would
+// free it, and the C library is asked to hand the pages back.
+//
+// FIXME: a backlog the server kept while the process was stopped is still
+// read whole in one go (Xlib reads until the socket is empty), so memory
+// peaks for a moment before it comes back (see the note in x11_events.cpp).
+#include <malloc.h>
+
+#include "backend/x11/x11_backend.h"
+#include "trace/trace.h"
+
+// Last: the display's inside, whose min and max macros would break the
+// standard headers.
+#include <X11/Xlibint.h>
+
+namespace win16::backend::x11 {
+
+void X11Backend::release_event_memory() {
+  XLockDisplay(m_dpy);
+  size_t freed = 0;
+  while (_XSQEvent* entry = m_dpy->qfree) {
+    m_dpy->qfree = entry->next;
+    Xfree(entry);
+    ++freed;
+  }
+  XUnlockDisplay(m_dpy);
+  malloc_trim(0);
+  WIN16_TRACE(backend, "x11 %zu spare event entries freed after %lu events", freed,
+              m_events_since_idle);
+}
+
+}  // namespace win16::backend::x11
