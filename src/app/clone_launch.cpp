@@ -1,7 +1,7 @@
 // clone_launch.cpp - starting a clone unless its window runs already.
 #include "app/clone_launch.h"
 
-#include "app/clock_state.h"
+#include "shared/clock_state.h"
 
 BOOL CloneIsRunning(int16_t n) {
   char title[SECTION_NAME_SIZE];

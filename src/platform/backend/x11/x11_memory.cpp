@@ -11,7 +11,7 @@
 // peaks for a moment before it comes back (see the note in x11_events.cpp).
 #include <malloc.h>
 
-#include "backend/x11/x11_backend.h"
+#include "x11_backend.h"
 #include "trace/trace.h"
 
 // Last: the display's inside, whose min and max macros would break the
