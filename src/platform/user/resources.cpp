@@ -112,6 +112,13 @@ int GetSystemMetrics(int nIndex) {
   }
 }
 
+// The program links its own win16_find_resource() from its compiled resource
+// script; this weak one finds nothing, as win16_find_icon's default does.
+extern "C" __attribute__((weak)) const Win16Resource* win16_find_resource(uint16_t /*type*/,
+                                                                          const char* /*name*/) {
+  return nullptr;
+}
+
 BOOL WinHelp(HWND /*hwnd*/, LPCSTR /*lpHelpFile*/, UINT wCommand, DWORD /*dwData*/) {
   // FIXME: there is no help viewer yet. Nothing is ever open, so closing
   // succeeds; every command that would show help fails, honestly.
