@@ -428,6 +428,9 @@ struct TEXTMETRIC {
 #define MB_TASKMODAL 0x2000
 
 // Virtual keys (wParam of WM_KEYDOWN and WM_KEYUP).
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_MBUTTON 0x04
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
@@ -547,6 +550,9 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int nExitCode);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// VK_SHIFT, VK_CONTROL, VK_MENU and the mouse buttons (VK_LBUTTON...) as the
+// last input taken left them: negative (high bit set) while held.
+int GetKeyState(int nVirtKey);
 
 // ---- user: timers
 UINT SetTimer(HWND hwnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);

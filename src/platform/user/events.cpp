@@ -128,6 +128,23 @@ void key_message(const backend::Event& ev) {
   post(w->hwnd, msg, static_cast<WPARAM>(ev.vk & 0xFFFF), static_cast<LPARAM>(lparam));
 }
 
+// Shift, Control and Alt as they are after the event: an event reports them
+// as they were before it, and a modifier key's own press or release changes them.
+unsigned modifiers_after(const backend::Event& ev) {
+  constexpr unsigned kKeyMods = backend::kModShift | backend::kModControl | backend::kModAlt;
+  unsigned mods = ev.mods & kKeyMods;
+  unsigned own = 0;
+  switch (ev.vk) {
+    case VK_SHIFT: own = backend::kModShift; break;
+    case VK_CONTROL: own = backend::kModControl; break;
+    case VK_MENU: own = backend::kModAlt; break;
+    default: return mods;
+  }
+  if (ev.kind == backend::EventKind::key_down) return mods | own;
+  if (ev.kind == backend::EventKind::key_up) return mods & ~own;
+  return mods;
+}
+
 void activate(Window* w, bool active) {
   State& s = state();
   HWND hwnd = w->hwnd;
@@ -154,6 +171,7 @@ bool is_input_event(backend::EventKind k) {
 void note_input_state(const backend::Event& ev) {
   using K = backend::EventKind;
   State& s = state();
+  s.key_mods = modifiers_after(ev);
   if (ev.kind == K::key_down || ev.kind == K::key_up) return;
   s.pointer = POINT{ev.root_x, ev.root_y};
   unsigned held = ev.mods & (backend::kModLButton | backend::kModMButton | backend::kModRButton);
