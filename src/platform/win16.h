@@ -630,3 +630,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
 COLORREF GetPixel(HDC hdc, int x, int y);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+// The ellipse inscribed in the rectangle: outlined with the pen, filled with the brush.
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// A dotted rectangle drawn by inverting; drawing it again takes it away.
+void DrawFocusRect(HDC hdc, const RECT* lprc);
