@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/profile_parse.h"
+
 namespace win16::help {
 
 // Why the bytes are not text a person wrote: a NUL or a control character
@@ -26,8 +28,11 @@ std::string to_cp1252(std::string_view utf8);
 // "The Setup dialog" and "the-setup-dialog" name the same topic.
 std::string topic_slug(std::string_view title);
 
-// Case-insensitive comparison of ASCII letters, for keywords and file names.
-bool equal_ignoring_case(std::string_view a, std::string_view b);
+// ASCII letters compared without regard to case, for keywords and file
+// names (the settings files' comparison).
+inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return kernel::profile::names_equal(a, b);
+}
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
 
 }  // namespace win16::help
