@@ -46,6 +46,7 @@ struct WindowClass {
   HICON icon = 0;
   HCURSOR cursor = 0;
   HBRUSH background = 0;
+  bool dialog = false;  // the layer's dialog class: its windows are modal dialogs on the display
 };
 
 // Per-window data of the dialog manager and the controls.

@@ -210,6 +210,7 @@ bool create_native(Window* w) {
     params.icon_argb = icon->argb;
   }
   if (Window* owner = find_window(w->owner)) params.transient_for = owner->native;
+  params.dialog = params.modal = w->cls && w->cls->dialog;
   w->native = b->create_window(params);
   if (w->native == 0) return false;
   state().by_native[w->native] = w->hwnd;

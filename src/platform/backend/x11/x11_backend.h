@@ -64,6 +64,7 @@ class X11Backend final : public Backend {
   NativeWindow find_window(const char* class_name, const char* title) override;
   bool is_own_window(NativeWindow w) const override;
   bool post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) override;
+  void set_input_focus(NativeWindow w) override;
 
   // ---- beyond the interface (tests)
   Display* display() const { return m_dpy; }
@@ -89,6 +90,10 @@ class X11Backend final : public Backend {
     kNetSupported,
     kNetWmMoveresize,
     kNetClientList,
+    kWmTakeFocus,
+    kNetActiveWindow,
+    kNetWmState,
+    kNetWmStateModal,
     kTavrinPost,
     kAtomCount
   };
@@ -103,6 +108,8 @@ class X11Backend final : public Backend {
     bool shown = false;                                      // mapped by set_visible
     bool parent_is_root = true;     // false once a window manager reparents it
     bool reassert_pending = false;  // mapped under a window manager, not yet placed
+    bool mapped = false;            // viewable, as the last MapNotify or UnmapNotify said
+    bool focus_on_map = false;      // the focus was asked for before the window was viewable
     bool has_expose = false;
     IntRect expose;  // exposed area gathered until the last Expose
   };
@@ -117,6 +124,7 @@ class X11Backend final : public Backend {
   void set_names(Window xid, const std::string& title);
   void set_icon(Window xid, const WindowParams& params);
   void move_to_wanted(Win& win);
+  void take_focus(const Win& win, Time time);
 
   // Window properties.
   std::vector<unsigned long> get_list(Window w, Atom property, Atom type);
@@ -167,6 +175,7 @@ class X11Backend final : public Backend {
   bool m_lost_reported = false;
   unsigned long m_error_count = 0;
   unsigned long m_last_error_serial = 0;
+  Time m_user_time = CurrentTime;  // of the last key or button event, for focus requests
 };
 
 }  // namespace win16::backend::x11
