@@ -195,6 +195,7 @@ struct TEXTMETRIC {
 // WM_SYSCOMMAND and hit-test codes.
 #define SC_MOVE 0xF010
 #define SC_CLOSE 0xF060
+#define HTTRANSPARENT (-1)
 #define HTCLIENT 1
 #define HTCAPTION 2
 

@@ -37,16 +37,25 @@ bool contains(const RECT& r, POINT p) {
 }
 
 // The window under a point of the top-level surface: the topmost visible
-// child, descending; a disabled child leaves the input to its parent.
+// child, descending; a disabled child leaves the input to its parent, and
+// one that answers HTTRANSPARENT (a group box) to the children below it.
 Window* window_at(Window* w, POINT p) {
-  POINT origin = client_origin_in_surface(w);
-  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+  const HWND hwnd = w->hwnd;
+  const POINT origin = client_origin_in_surface(w);
+  const RECT top = top_level_of(w)->rect;
+  const LPARAM screen = MAKELPARAM(static_cast<int16_t>(p.x + top.left),
+                                   static_cast<int16_t>(p.y + top.top));
+  const std::vector<HWND> children = w->children;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
     Window* c = find_window(*it);
     if (c == nullptr || !c->visible || c->destroying) continue;
     if (!contains(rect_offset(c->rect, origin.x, origin.y), p)) continue;
-    return c->enabled ? window_at(c, p) : w;
+    if (send(c->hwnd, WM_NCHITTEST, 0, screen) == HTTRANSPARENT) continue;
+    if ((c = find_window(*it)) == nullptr) continue;
+    if (!c->enabled) return find_window(hwnd);
+    return window_at(c, p);
   }
-  return w;
+  return find_window(hwnd);
 }
 
 unsigned button_bit(int button) {
@@ -106,6 +115,7 @@ void mouse_message(const backend::Event& ev) {
       return;
     }
     target = window_at(top, p);
+    if (target == nullptr) return;
     POINT o = client_origin_in_surface(target);
     client = POINT{p.x - o.x, p.y - o.y};
   }

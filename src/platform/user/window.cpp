@@ -11,6 +11,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "trace/trace.h"
+#include "user/controls.h"
 #include "user/timer.h"
 #include "user/user_internal.h"
 
@@ -385,6 +386,7 @@ HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x,
                   LPVOID lpParam) {
   using namespace win16::user;
   State& s = state();
+  register_control_classes();  // the standard controls exist from the first window on
   auto cls = find_class(lpClassName);
   if (cls == nullptr) return 0;
   bool child = (dwStyle & WS_CHILD) != 0;
