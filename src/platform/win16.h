@@ -469,9 +469,13 @@ struct TEXTMETRIC {
 
 #define GMEM_NOT_BANKED 0x1000
 
-#define HELP_CONTEXT 0x0001
-#define HELP_QUIT 0x0002
-#define HELP_INDEX 0x0003
+// WinHelp commands.
+#define HELP_CONTEXT 0x0001      // dwData: the topic's context number
+#define HELP_QUIT 0x0002         // closes what this window opened
+#define HELP_INDEX 0x0003        // the contents topic
+#define HELP_CONTENTS 0x0003
+#define HELP_KEY 0x0101          // dwData: a keyword (LPCSTR)
+#define HELP_PARTIALKEY 0x0105   // dwData: the start of a keyword (LPCSTR)
 
 // ================================================================ functions
 
@@ -609,7 +613,8 @@ BOOL ScreenToClient(HWND hwnd, POINT* lpPoint);
 BOOL ClientToScreen(HWND hwnd, POINT* lpPoint);
 
 // ---- user: help
-BOOL WinHelp(HWND hwnd, LPCSTR lpHelpFile, UINT wCommand, DWORD dwData);
+// dwData is pointer-wide, as on 32-bit Windows, so HELP_KEY's text fits.
+BOOL WinHelp(HWND hwnd, LPCSTR lpHelpFile, UINT wCommand, uintptr_t dwData);
 
 // ---- gdi
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* lptm);

@@ -1,4 +1,4 @@
-// resources.cpp - icons, cursors, system metrics and the help engine's entry.
+// resources.cpp - icons, cursors and system metrics.
 //
 // Icon and cursor handles count from 0x8000 (gdi's handles stay below).
 // Program icons come from the program's resources by name; the stock
@@ -117,10 +117,4 @@ int GetSystemMetrics(int nIndex) {
 extern "C" __attribute__((weak)) const Win16Resource* win16_find_resource(uint16_t /*type*/,
                                                                           const char* /*name*/) {
   return nullptr;
-}
-
-BOOL WinHelp(HWND /*hwnd*/, LPCSTR /*lpHelpFile*/, UINT wCommand, DWORD /*dwData*/) {
-  // FIXME: there is no help viewer yet. Nothing is ever open, so closing
-  // succeeds; every command that would show help fails, honestly.
-  return wCommand == HELP_QUIT ? TRUE : FALSE;
 }
