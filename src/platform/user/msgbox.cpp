@@ -4,7 +4,8 @@
 //
 // The layout is worked out from the system font and kept in dialog units
 // (the template's); the box's own procedure paints the icon and the text,
-// which wraps at a width of about fifty characters. Start at MessageBox().
+// which wraps at about fifty characters, in a box at most five eighths of
+// the screen wide. Start at MessageBox().
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -20,6 +21,7 @@ namespace {
 constexpr int kMargin = 8;
 constexpr int kIconGap = 8;
 constexpr int kMaxTextWidth = 200;
+constexpr int kMaxScreenEighths = 5;
 constexpr int kButtonWidth = 40;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonGap = 6;
@@ -76,24 +78,27 @@ DialogItemTemplate button(const char* text, uint16_t id, DWORD kind, int x, int 
 }
 
 // Centred on the screen, as Windows places its message boxes.
-void centre(DialogTemplate* t, POINT base) {
-  Insets in = nonclient_insets(t->style);
-  int outer_w = dialog_x_to_pixels(t->cx, base) + in.left + in.right;
-  int outer_h = dialog_y_to_pixels(t->cy, base) + in.top + in.bottom;
-  int x = (GetSystemMetrics(SM_CXSCREEN) - outer_w) / 2 + in.left;
-  int y = (GetSystemMetrics(SM_CYSCREEN) - outer_h) / 2 + in.top;
-  t->x = static_cast<int16_t>(std::max(0, x) * 4 / base.x);
-  t->y = static_cast<int16_t>(std::max(0, y) * 8 / base.y);
+void centre(HWND hdlg) {
+  RECT r;
+  GetWindowRect(hdlg, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - w) / 2);
+  int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - h) / 2);
+  MoveWindow(hdlg, x, y, w, h, FALSE);
 }
 
 // The box's template; fills the places of the icon and the text.
 DialogTemplate lay_out(MessageBoxInfo* info, const char* caption, POINT base) {
   int icon_w = info->stop_icon ? units_x(kIconSize, base) : 0;
   int icon_h = info->stop_icon ? units_y(kIconSize, base) : 0;
-  POINT text_px =
-      measure(info->text.c_str(), dialog_x_to_pixels(kMaxTextWidth, base), kTextFormat);
-  int text_w = units_x(text_px.x, base), text_h = units_y(text_px.y, base);
   int text_x = kMargin + (info->stop_icon ? icon_w + kIconGap : 0);
+  // At most about fifty characters a line, and no wider than the box may be:
+  // five eighths of the screen, as Windows keeps its boxes.
+  int max_box = GetSystemMetrics(SM_CXSCREEN) * kMaxScreenEighths / 8;
+  int max_text = std::min(dialog_x_to_pixels(kMaxTextWidth, base),
+                          max_box - dialog_x_to_pixels(text_x + kMargin, base) - 2);
+  POINT text_px = measure(info->text.c_str(), std::max(max_text, base.x), kTextFormat);
+  int text_w = units_x(text_px.x, base), text_h = units_y(text_px.y, base);
   int content_h = std::max(icon_h, text_h);
   int text_y = kMargin + (content_h - text_h) / 2;  // a short text stands beside the icon's middle
   info->icon = RECT{kMargin, kMargin, kMargin + icon_w, kMargin + icon_h};
@@ -110,7 +115,6 @@ DialogTemplate lay_out(MessageBoxInfo* info, const char* caption, POINT base) {
   t.caption = caption;
   t.cx = static_cast<int16_t>(width);
   t.cy = static_cast<int16_t>(buttons_y + kButtonHeight + kBottom);
-  centre(&t, base);
   int x = (width - buttons_w) / 2;
   t.items.push_back(button("OK", IDOK, BS_DEFPUSHBUTTON, x, buttons_y));
   if (info->has_cancel)
@@ -176,6 +180,7 @@ BOOL message_box_proc(HWND hdlg, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_INITDIALOG:
       open_boxes()[hdlg] = static_cast<const MessageBoxInfo*>(param_pointer(lparam));
+      centre(hdlg);
       return TRUE;  // the focus to the first button
     case WM_PAINT: paint(hdlg); return TRUE;
     case WM_COMMAND: {
