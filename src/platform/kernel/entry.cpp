@@ -3,9 +3,11 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "help/usage.h"
 #include "kernel/module.h"
 #include "trace/trace.h"
 #include "user/startup.h"
@@ -16,6 +18,9 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   win16::trace::init_from_environment();
   win16::kernel::set_module(argc > 0 ? argv[0] : nullptr);
+  // --help and --version are answered without a display.
+  if (std::optional<int> answered = win16::help::answer_info_request(argc, argv, stdout))
+    return *answered;
 
   std::string error;
   if (!win16::user::start_display(&error)) {
