@@ -404,6 +404,83 @@ TEST_F(X11BackendTest, DialogIsTransientForItsOwner) {
             std::vector<long>{static_cast<long>(atom(m_x, "_NET_WM_WINDOW_TYPE_DIALOG"))});
 }
 
+Window input_focus(Display* x) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x, &focus, &revert);
+  return focus;
+}
+
+TEST_F(X11BackendTest, ModalDialogTakesTheFocusItselfOnceMappedWithoutAWindowManager) {
+  NativeWindow owner = shown_window(10, 10, 50, 20);
+  WindowParams p = params(20, 40, 200, 150, "Tavrin Clock Setup");
+  p.transient_for = owner;
+  p.dialog = p.modal = true;
+  NativeWindow dialog = m_a->create_window(p);
+  m_a->sync();
+  EXPECT_EQ(longs(m_x, dialog, "_NET_WM_STATE"),
+            std::vector<long>{static_cast<long>(atom(m_x, "_NET_WM_STATE_MODAL"))});
+  EXPECT_EQ(longs(m_x, dialog, "WM_PROTOCOLS"),
+            (std::vector<long>{static_cast<long>(atom(m_x, "WM_DELETE_WINDOW")),
+                               static_cast<long>(atom(m_x, "WM_TAKE_FOCUS"))}));
+  // Asked for before it is viewable: the focus follows once it is mapped.
+  m_a->set_input_focus(dialog);
+  m_a->set_visible(dialog, true);
+  m_a->flush();
+  ASSERT_TRUE(wait_event(*m_a, kind_is(EventKind::focus_in, dialog)));
+  EXPECT_EQ(input_focus(m_x), dialog);
+  EXPECT_EQ(m_a->error_count(), 0u) << "no focus request reached an unmapped window";
+
+  // A mapped window takes it at once.
+  m_a->set_input_focus(owner);
+  ASSERT_TRUE(wait_event(*m_a, kind_is(EventKind::focus_in, owner)));
+  EXPECT_EQ(input_focus(m_x), owner);
+}
+
+TEST_F(X11BackendTest, UnderAWindowManagerTheFocusIsAskedForAndTakenWhenOffered) {
+  NativeWindow w = shown_window(30, 30, 60, 40);
+  // The observer plays a window manager: the supporting check, and the root's
+  // client messages.
+  Window check = XCreateSimpleWindow(m_x, m_root, -10, -10, 1, 1, 0, 0, 0);
+  Atom check_atom = atom(m_x, "_NET_SUPPORTING_WM_CHECK");
+  XChangeProperty(m_x, check, check_atom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&check), 1);
+  XChangeProperty(m_x, m_root, check_atom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&check), 1);
+  XSelectInput(m_x, m_root, SubstructureRedirectMask | SubstructureNotifyMask);
+  XSync(m_x, False);
+  Window before = input_focus(m_x);
+  m_a->set_input_focus(w);
+  Atom active = atom(m_x, "_NET_ACTIVE_WINDOW");
+  std::optional<XClientMessageEvent> got;
+  auto deadline = Clock::now() + kPatience;
+  while (!got && Clock::now() < deadline) {
+    XSync(m_x, False);
+    while (XPending(m_x) > 0) {
+      XEvent ev;
+      XNextEvent(m_x, &ev);
+      if (ev.type == ClientMessage && ev.xclient.message_type == active) got = ev.xclient;
+    }
+    if (!got) usleep(10000);
+  }
+  ASSERT_TRUE(got) << "no _NET_ACTIVE_WINDOW request";
+  EXPECT_EQ(got->window, w);
+  EXPECT_EQ(got->data.l[0], 1) << "from an ordinary application";
+  EXPECT_EQ(input_focus(m_x), before) << "the manager decides: nothing set behind its back";
+
+  // The manager offers the focus (WM_TAKE_FOCUS): the window takes it.
+  Atom protocols = atom(m_x, "WM_PROTOCOLS");
+  send_client_message(m_x, w, protocols, 32,
+                      {static_cast<long>(atom(m_x, "WM_TAKE_FOCUS")), CurrentTime});
+  ASSERT_TRUE(wait_event(*m_a, kind_is(EventKind::focus_in, w)));
+  EXPECT_EQ(input_focus(m_x), w);
+
+  XSelectInput(m_x, m_root, NoEventMask);
+  XDeleteProperty(m_x, m_root, check_atom);
+  XDestroyWindow(m_x, check);
+  XSync(m_x, False);
+}
+
 TEST_F(X11BackendTest, TitleChangesKeepLatin1AndUtf8Apart) {
   NativeWindow w = m_a->create_window(params(0, 0, 10, 10));
   m_a->set_title(w, "Caf\xE9");
