@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/x11/x11_clipboard.h"
 
 namespace win16::backend::x11 {
 
@@ -64,6 +65,9 @@ class X11Backend final : public Backend {
   NativeWindow find_window(const char* class_name, const char* title) override;
   bool is_own_window(NativeWindow w) const override;
   bool post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) override;
+  // The CLIPBOARD selection (x11_clipboard.cpp).
+  void set_clipboard_text(const std::string& text) override;
+  std::optional<std::string> clipboard_text() override;
   void set_input_focus(NativeWindow w) override;
 
   // ---- beyond the interface (tests)
@@ -176,6 +180,7 @@ class X11Backend final : public Backend {
   unsigned long m_error_count = 0;
   unsigned long m_last_error_serial = 0;
   Time m_user_time = CurrentTime;  // of the last key or button event, for focus requests
+  std::unique_ptr<X11Clipboard> m_clipboard;  // made when first used
 };
 
 }  // namespace win16::backend::x11

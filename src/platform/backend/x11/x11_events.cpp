@@ -55,6 +55,7 @@ bool X11Backend::next_event(Event& out) {
 }
 
 void X11Backend::translate(XEvent& ev) {
+  if (m_clipboard && m_clipboard->handle(ev)) return;
   if (ev.type == ClientMessage) {
     on_client_message(find(ev.xclient.window), ev.xclient);
     return;
