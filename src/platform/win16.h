@@ -233,6 +233,8 @@ struct TEXTMETRIC {
 #define SM_CXBORDER 5
 #define SM_CYBORDER 6
 #define SM_CXHTHUMB 10
+#define SM_CXICON 11
+#define SM_CYICON 12
 #define SM_CXHSCROLL 21
 
 // ---------------------------------------------------------------- drawing

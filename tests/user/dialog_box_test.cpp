@@ -160,6 +160,37 @@ TEST_F(DialogBoxTest, TheDialogTakesTheFocusAndGivesItBack) {
   EXPECT_EQ(GetFocus(), owner);
 }
 
+TEST_F(DialogBoxTest, DraggingTheCaptionMovesTheDialog) {
+  RECT before{}, after{};
+  dialog_hook = [&](HWND h, UINT msg, WPARAM wParam, LPARAM) -> std::optional<BOOL> {
+    if (msg == WM_INITDIALOG) {
+      SetTimer(h, 1, 100, nullptr);
+      clock.advance(100 * kMilli);
+    } else if (msg == WM_TIMER && wParam == 1) {
+      KillTimer(h, 1);
+      GetWindowRect(h, &before);
+      // Pressed on the caption's middle, dragged by (-30, +40), released.
+      int x = (before.left + before.right) / 2, y = before.top + 8;
+      display->mouse_button(1, true, x, y);
+      display->mouse_move(x - 10, y + 15);
+      display->mouse_move(x - 30, y + 40);
+      display->mouse_button(1, false, x - 30, y + 40);
+      SetTimer(h, 2, 100, nullptr);
+      clock.advance(100 * kMilli);
+      return TRUE;
+    } else if (msg == WM_TIMER) {
+      GetWindowRect(h, &after);
+      EndDialog(h, 3);
+      return TRUE;
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(run(dialog({item(1, WS_TABSTOP)})), 3);
+  EXPECT_EQ(after.left, before.left - 30);
+  EXPECT_EQ(after.top, before.top + 40);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+}
+
 struct FailCase {
   const char* what;
   int resource;  // 0: no display at all

@@ -27,8 +27,6 @@ constexpr int kButtonHeight = 14;
 constexpr int kButtonGap = 6;
 constexpr int kButtonsTop = 8;
 constexpr int kBottom = 6;
-// Pixels, as Windows' icons are.
-constexpr int kIconSize = 32;
 constexpr UINT kTextFormat = DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS;
 constexpr COLORREF kStopRim = RGB(128, 0, 0);
 constexpr COLORREF kStopRed = RGB(255, 0, 0);
@@ -89,8 +87,8 @@ void centre(HWND hdlg) {
 
 // The box's template; fills the places of the icon and the text.
 DialogTemplate lay_out(MessageBoxInfo* info, const char* caption, POINT base) {
-  int icon_w = info->stop_icon ? units_x(kIconSize, base) : 0;
-  int icon_h = info->stop_icon ? units_y(kIconSize, base) : 0;
+  int icon_w = info->stop_icon ? units_x(GetSystemMetrics(SM_CXICON), base) : 0;
+  int icon_h = info->stop_icon ? units_y(GetSystemMetrics(SM_CYICON), base) : 0;
   int text_x = kMargin + (info->stop_icon ? icon_w + kIconGap : 0);
   // At most about fifty characters a line, and no wider than the box may be:
   // five eighths of the screen, as Windows keeps its boxes.
@@ -140,17 +138,17 @@ void disc(HDC hdc, int cx, int cy, int radius, COLORREF color) {
 // The stop icon: a red disc with a white cross.
 void draw_stop_icon(HDC hdc, const RECT& slot) {
   int cx = (slot.left + slot.right) / 2, cy = (slot.top + slot.bottom) / 2;
-  int r = kIconSize / 2;
+  int r = std::min(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)) / 2;
   disc(hdc, cx, cy, r, kStopRim);
   disc(hdc, cx, cy, r - 1, kStopRed);
   HPEN pen = CreatePen(PS_SOLID, 1, kWhite);
   HGDIOBJ old = SelectObject(hdc, pen);
-  constexpr int kArm = 7, kThickness = 4;
-  for (int t = -kThickness / 2; t < kThickness / 2; ++t) {
-    MoveTo(hdc, cx - kArm + t, cy - kArm);
-    LineTo(hdc, cx + kArm + t + 1, cy + kArm + 1);
-    MoveTo(hdc, cx + kArm + t, cy - kArm);
-    LineTo(hdc, cx - kArm + t - 1, cy + kArm + 1);
+  const int arm = r * 7 / 16, thickness = std::max(2, r / 4);
+  for (int t = -thickness / 2; t < thickness / 2; ++t) {
+    MoveTo(hdc, cx - arm + t, cy - arm);
+    LineTo(hdc, cx + arm + t + 1, cy + arm + 1);
+    MoveTo(hdc, cx + arm + t, cy - arm);
+    LineTo(hdc, cx - arm + t - 1, cy + arm + 1);
   }
   SelectObject(hdc, old);
   DeleteObject(pen);

@@ -105,6 +105,8 @@ int GetSystemMetrics(int nIndex) {
     case SM_CYHSCROLL:
     case SM_CXHTHUMB:
     case SM_CXHSCROLL: return 17;  // VGA sizes of Windows 3.1
+    case SM_CXICON:
+    case SM_CYICON: return kStockIconSize;  // as Windows' icons, whatever the resolution
     case SM_CYCAPTION: return kCaptionHeight;
     case SM_CXBORDER:
     case SM_CYBORDER: return 1;
