@@ -104,8 +104,9 @@ TEST_F(SetupDialog, OpeningShowsTheState) {
           EXPECT_STREQ(g_clock.dialogDrive, c.drive);
           EXPECT_EQ(IsWindowEnabled(GetDlgItem(hDlg, IDC_CLONE)) != 0, !clone);
           EXPECT_EQ(IsWindowEnabled(GetDlgItem(hDlg, IDC_UNCLONE)) != 0, clone);
-          // WM_INITDIALOG gave 0: the dialog manager set no focus.
-          EXPECT_EQ(seen(WM_INITDIALOG).size(), 1u);
+          // WM_INITDIALOG gave 0: the dialog manager focused no control.
+          const HWND focus = GetFocus();
+          EXPECT_TRUE(focus == 0 || GetParent(focus) != hDlg) << "focus on control " << GetMenu(focus);
         }),
         command(IDCANCEL),
     });
