@@ -87,8 +87,8 @@ TEST_F(EditTest, EditingKeys) {
       {"a plain arrow ends the selection", "abcdef", 6, {vk(VK_HOME, kShift), vk(VK_RIGHT)},
        "abcdef", {1, 1}, 0},
       {"control left goes a word back", "one two", 7, {vk(VK_LEFT, kCtrl)}, "one two", {4, 4}, 0},
-      {"control characters type nothing", "ab", 2, {chr('\t'), chr('\r'), chr('\x1b')}, "ab",
-       {2, 2}, 0},
+      {"control characters type nothing", "ab", 2,
+       {chr('\t'), chr('\r'), chr('\x1b'), chr('\x7f'), chr('\x01')}, "ab", {2, 2}, 0},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,6 +28,7 @@ constexpr size_t kDefaultLimit = 30000;
 constexpr size_t kLargestLimit = 0xFFFF;  // EM_LIMITTEXT 0
 constexpr WPARAM kCtrlC = 0x03, kCtrlV = 0x16, kCtrlX = 0x18;
 constexpr WPARAM kFirstPrintable = 0x20;
+constexpr WPARAM kDelete = 0x7F;
 
 struct EditData final : WindowExtension {
   size_t anchor = 0;  // where the selection began
@@ -363,7 +364,8 @@ void on_char(HWND hwnd, WPARAM ch) {
     case kCtrlV: paste(hwnd); return;
     default: break;
   }
-  if (ch < kFirstPrintable || ch > 0xFF) return;  // Tab, Enter, Escape: the dialog's
+  // Tab, Enter and Escape are the dialog's; DEL and the other control characters type nothing.
+  if (ch < kFirstPrintable || ch == kDelete || ch > 0xFF) return;
   const char c = static_cast<char>(ch);
   replace_selection(hwnd, std::string_view(&c, 1), Source::user);
 }
