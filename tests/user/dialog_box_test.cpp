@@ -289,6 +289,10 @@ TEST_P(DialogPlaceTest, ClientAreaAtTheTemplatesPlaceKeptOnTheScreen) {
   ClientToScreen(hdlg, &client);
   EXPECT_EQ(client.x, r.left + 1);
   EXPECT_EQ(client.y, r.top + win16::user::kCaptionHeight);
+  POINT back = client;
+  ScreenToClient(hdlg, &back);
+  EXPECT_EQ(back.x, 0);
+  EXPECT_EQ(back.y, 0);
   DestroyWindow(hdlg);
 }
 
