@@ -21,6 +21,11 @@ class ScrollBarTest : public ControlTest {
   }
   // Where the thumb of a 0..100 bar starts for a position.
   static int thumb_at(int pos) { return kArrow + (kTrack - kThumb) * pos / 100; }
+  // Lets time pass and delivers what fell due.
+  void after_ms(int ms) {
+    clock.advance(ms * kMilli);
+    pump();
+  }
 };
 
 TEST_F(ScrollBarTest, CodesByWhereItIsPressed) {
@@ -97,30 +102,23 @@ TEST_F(ScrollBarTest, HeldArrowRepeatsAfterAFirstDelayThenFaster) {
     return n;
   };
   EXPECT_EQ(line_ups(), 1);
-  clock.advance(399 * kMilli);
-  pump();
+  after_ms(399);
   EXPECT_EQ(line_ups(), 1);
-  clock.advance(1 * kMilli);
-  pump();
+  after_ms(1);
   EXPECT_EQ(line_ups(), 2);
-  clock.advance(99 * kMilli);
-  pump();
+  after_ms(99);
   EXPECT_EQ(line_ups(), 2);
-  clock.advance(1 * kMilli);
-  pump();
+  after_ms(1);
   EXPECT_EQ(line_ups(), 3);
   // Off the arrow it pauses; back on it goes on.
   move_to(b, kW / 2, 8);
-  clock.advance(300 * kMilli);
-  pump();
+  after_ms(300);
   EXPECT_EQ(line_ups(), 3);
   move_to(b, 5, 8);
-  clock.advance(100 * kMilli);
-  pump();
+  after_ms(100);
   EXPECT_EQ(line_ups(), 4);
   release(b, 5, 8);
-  clock.advance(2000 * kMilli);
-  pump();
+  after_ms(2000);
   EXPECT_EQ(line_ups(), 4);
   EXPECT_EQ(scroll_codes().back(), SB_ENDSCROLL);
   EXPECT_TRUE(logged(parent, WM_TIMER).empty());  // the bar's own timer
@@ -136,10 +134,7 @@ TEST_F(ScrollBarTest, PageRepeatStopsWhereTheThumbReachesThePointer) {
   };
   const int x = thumb_at(80) + kThumb / 2;  // where the thumb stands at 80
   press(b, x, 8);
-  for (int i = 0; i < 10; ++i) {
-    clock.advance(400 * kMilli);
-    pump();
-  }
+  for (int i = 0; i < 10; ++i) after_ms(400);
   EXPECT_EQ(GetScrollPos(b, SB_CTL), 80);
   release(b, x, 8);
   EXPECT_EQ(scroll_codes(),
