@@ -41,10 +41,6 @@ struct EditData final : WindowExtension {
   bool modified = false;
 };
 
-// Whether a change obeys the length limit and the field's width (typing,
-// pasting, EM_REPLACESEL) or is the program setting the text (WM_SETTEXT).
-enum class Source { user, program };
-
 EditData* data_of(HWND hwnd) {
   return control_data<EditData>(hwnd);
 }
@@ -232,28 +228,28 @@ void changed(HWND hwnd, bool maxed) {
   if (maxed) notify_parent(hwnd, EN_MAXTEXT);
 }
 
-bool replace_selection(HWND hwnd, std::string_view insert, Source source) {
+// The user's changes (typing, pasting, EM_REPLACESEL) keep to the length
+// limit and, without ES_AUTOHSCROLL, to the field's width; WM_SETTEXT sets
+// the program's text whatever it is.
+bool replace_selection(HWND hwnd, std::string_view insert) {
   EditData* d = data_of(hwnd);
-  if (d == nullptr) return false;
-  if (source == Source::user && (control_style(hwnd) & ES_READONLY) != 0) return false;
+  if (d == nullptr || (control_style(hwnd) & ES_READONLY) != 0) return false;
   const std::string text = window_text(hwnd);
   const size_t lo = std::min(sel_low(*d), text.size()), hi = std::min(sel_high(*d), text.size());
   std::string piece = apply_case(hwnd, std::string(insert));
   bool maxed = false;
-  if (source == Source::user) {
-    const size_t kept = text.size() - (hi - lo);
-    const size_t room = d->limit > kept ? d->limit - kept : 0;
-    if (piece.size() > room) {
-      piece.resize(room);
-      maxed = true;
-    }
+  const size_t kept = text.size() - (hi - lo);
+  const size_t room = d->limit > kept ? d->limit - kept : 0;
+  if (piece.size() > room) {
+    piece.resize(room);
+    maxed = true;
   }
   if (piece.empty() && lo == hi) {
     if (maxed) notify_parent(hwnd, EN_MAXTEXT);
     return false;
   }
   std::string result = text.substr(0, lo) + piece + text.substr(hi);
-  if (source == Source::user && (control_style(hwnd) & ES_AUTOHSCROLL) == 0 && !piece.empty() &&
+  if ((control_style(hwnd) & ES_AUTOHSCROLL) == 0 && !piece.empty() &&
       text_width(result) > field_width(hwnd)) {
     notify_parent(hwnd, EN_MAXTEXT);  // refused, beep-free
     return false;
@@ -274,7 +270,7 @@ void erase(HWND hwnd, bool forward) {
     if (forward ? d->caret >= n : d->caret == 0) return;
     d->anchor = forward ? d->caret + 1 : d->caret - 1;
   }
-  replace_selection(hwnd, "", Source::user);
+  replace_selection(hwnd, "");
 }
 
 LRESULT set_text(HWND hwnd, LPARAM lparam) {
@@ -309,7 +305,7 @@ void copy(HWND hwnd) {
 void cut(HWND hwnd) {
   if (selected_text(hwnd).empty() || (control_style(hwnd) & ES_READONLY) != 0) return;
   copy(hwnd);
-  replace_selection(hwnd, "", Source::user);
+  replace_selection(hwnd, "");
 }
 
 // A single line takes the clipboard's text up to its first line break.
@@ -319,7 +315,7 @@ void paste(HWND hwnd) {
   std::optional<std::string> text = b->clipboard_text();
   if (!text) return;
   std::string line = text->substr(0, text->find_first_of("\r\n"));
-  if (!line.empty()) replace_selection(hwnd, line, Source::user);
+  if (!line.empty()) replace_selection(hwnd, line);
 }
 
 // ---------------------------------------------------------------- input
@@ -367,7 +363,7 @@ void on_char(HWND hwnd, WPARAM ch) {
   // Tab, Enter and Escape are the dialog's; DEL and the other control characters type nothing.
   if (ch < kFirstPrintable || ch == kDelete || ch > 0xFF) return;
   const char c = static_cast<char>(ch);
-  replace_selection(hwnd, std::string_view(&c, 1), Source::user);
+  replace_selection(hwnd, std::string_view(&c, 1));
 }
 
 void on_button_down(HWND hwnd, WPARAM keys, LPARAM lparam) {
@@ -416,7 +412,7 @@ LRESULT get_selection(HWND hwnd) {
 
 LRESULT replace_from_message(HWND hwnd, LPARAM lparam) {
   const char* text = static_cast<const char*>(param_pointer(lparam));
-  replace_selection(hwnd, text != nullptr ? text : "", Source::user);
+  replace_selection(hwnd, text != nullptr ? text : "");
   return 0;
 }
 
@@ -458,7 +454,7 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CUT: cut(hwnd); return 0;
     case WM_PASTE: paste(hwnd); return 0;
     case WM_CLEAR:
-      if (!selected_text(hwnd).empty()) replace_selection(hwnd, "", Source::user);
+      if (!selected_text(hwnd).empty()) replace_selection(hwnd, "");
       return 0;
     case EM_GETSEL: return get_selection(hwnd);
     case EM_SETSEL:
