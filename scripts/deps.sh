@@ -8,7 +8,7 @@ set -euo pipefail
 BUILD=(cmake g++ make pkg-config libx11-dev libfreetype-dev libfontconfig-dev libcmark-dev
        fonts-dejavu-core)
 TEST=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils imagemagick openbox xclip clang
-      libclang-rt-14-dev libfuzzer-14-dev)
+      libclang-rt-14-dev libfuzzer-14-dev desktop-file-utils appstream lintian dpkg-dev man-db)
 RUN=(xvfb xauth xdotool x11-utils imagemagick)
 BENCH=(valgrind x11-apps dclock wmclock conky-std)
 
