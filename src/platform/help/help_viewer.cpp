@@ -65,6 +65,12 @@ void layout_children(HWND hwnd) {
   if (v->text != 0) MoveWindow(v->text, 0, bar_height(), c.right, std::max(0, c.bottom - bar_height()), TRUE);
 }
 
+void trace_page(const char* verb, const Viewer& v, const Page& page) {
+  WIN16_TRACE(help, "%s file=%s topic=%s", verb,
+              trace::quote(v.file ? v.file->path.c_str() : "").c_str(),
+              trace::quote(page.topic->title.c_str()).c_str());
+}
+
 void update_buttons(const Viewer& v) {
   if (v.back != 0) EnableWindow(v.back, v.history.empty() ? FALSE : TRUE);
 }
@@ -215,8 +221,7 @@ void viewer_show(HWND hwnd, const Page& page) {
   if (v->current.topic && !same) v->history.push_back(History{v->current, text_area_scroll(v->text)});
   v->current = page;
   update_buttons(*v);
-  WIN16_TRACE(help, "open file=%s topic=%s", trace::quote(v->file ? v->file->path.c_str() : "").c_str(),
-              trace::quote(page.topic->title.c_str()).c_str());
+  trace_page("open", *v, page);
   text_area_set_page(v->text, page, 0);
 }
 
@@ -227,6 +232,7 @@ bool viewer_back(HWND hwnd) {
   v->history.pop_back();
   v->current = h.page;
   update_buttons(*v);
+  trace_page("back", *v, h.page);
   text_area_set_page(v->text, h.page, h.scroll);
   return true;
 }

@@ -35,6 +35,7 @@
 //   exec WinExec cmd="<command>" result=<r>
 //   help WinHelp hwnd=0x<4 hex> file="<name>" cmd=<n> result=<0|1>
 //   help open file="<path>" topic="<title>"        (the viewer shows a topic)
+//   help back file="<path>" topic="<title>"        (Back returned to a topic)
 //   help error "<the message box's text>"
 #pragma once
 
