@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
 # Setup's HELP opens the help beside the clock while the face ticks on; a
 # link followed by mouse and one by keyboard, Back by keyboard, Escape
-# closes it; opened again, it closes with the clock at Setup's CLOSE.
+# closes it; opened again, it closes with the clock at Setup's CLOSE. With
+# HELP_WM set (test_help_wm.sh) a window manager runs and is asked for the
+# focus.
 . "$(dirname "$0")/lib.sh"
 . "$HERE/dialog_lib.sh"
+
+if [ -n "${HELP_WM:-}" ]; then
+  command -v "$HELP_WM" >/dev/null || fail "$HELP_WM is not installed (scripts/deps.sh test)"
+  "$HELP_WM" --sm-disable >"$WORK/wm.log" 2>&1 &
+  PIDS+=($!)
+  wait_for 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    fail "$HELP_WM did not start"
+  note "under $HELP_WM"
+fi
+focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 HELP_TITLE="Tavrin Clock Help"
 printf '[TAVRIN]\nX=100\nY=100\n' > "$WINDIR/TAVRIN.INI"
@@ -48,6 +60,8 @@ geometry "$help"
 note "help at $X,$Y ${W}x${H}, clock at $CLOCK_X,$CLOCK_Y to $CLOCK_R"
 [ "$X" = $((CLOCK_R + 4)) ] && [ "$Y" = "$CLOCK_Y" ] || fail "help at $X,$Y, want $((CLOCK_R + 4)),$CLOCK_Y"
 [ $((X + W)) -le 1024 ] && [ $((Y + H)) -le 768 ] || fail "help reaches off the screen"
+# It has the keyboard, once the dialog gave the focus back to the clock.
+wait_for 5 focus_is "$help" || fail "the help has no keyboard focus ($(xdotool getwindowfocus getwindowname 2>/dev/null))"
 # The clock ticks on meanwhile.
 before=$(face_draws)
 wait_for 5 eval '[ "$(face_draws)" -ge $((before + 2)) ]' || fail "the face stopped while the help is open"
