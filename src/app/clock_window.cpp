@@ -1,10 +1,12 @@
 // clock_window.cpp - POPUPWNDPROC, the clock window's procedure.
 //
 // Seven messages are handled, each returning 0; everything else goes to
-// DefWindowProc. Painting goes through PaintFace with whatever device
+// DefWindowProc. A right-button release runs the Setup or Colors dialog. Painting goes through PaintFace with whatever device
 // context the message gives: BeginPaint's on WM_PAINT, GetDC's on each tick.
 #include "app/clock_window.h"
 
+#include "dialogs/dialog_ids.h"
+#include "dialogs/dialogs.h"
 #include "face/paint_face.h"
 #include "shared/clock_state.h"
 
@@ -49,6 +51,30 @@ static void OnTimer(HWND hwnd) {
   g_clock.forceInfo = 0;
 }
 
+// The Colors dialog with Shift held, else the Setup dialog; each runs
+// modally while the face keeps ticking. DialogBox's -1 (no dialog) counts as
+// a nonzero result.
+static void OnRightButtonUp(HWND hwnd, WPARAM wParam) {
+  if (wParam & MK_SHIFT) {
+    g_clock.dialogThunk = MakeProcInstance((FARPROC)COLORDIALOG, g_clock.hInstance);
+    const int result =
+        DialogBox(g_clock.hInstance, MAKEINTRESOURCE(IDD_COLORS), hwnd, g_clock.dialogThunk);
+    // Erased with the new brush only when the colours were applied.
+    InvalidateRect(hwnd, NULL, result);
+  } else {
+    g_clock.dialogThunk = MakeProcInstance((FARPROC)TAVRINDIALOG, g_clock.hInstance);
+    const int result =
+        DialogBox(g_clock.hInstance, MAKEINTRESOURCE(IDD_SETUP), hwnd, g_clock.dialogThunk);
+    if (result != 0)
+      DestroyWindow(hwnd);
+    else
+      MoveWindow(hwnd, g_clock.posX, g_clock.posY, g_clock.faceWidth, g_clock.faceHeight, TRUE);
+  }
+  FreeProcInstance(g_clock.dialogThunk);
+  g_clock.dialogThunk = NULL;
+  g_clock.forceInfo = 1;
+}
+
 LRESULT POPUPWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY: OnDestroy(hwnd); break;
@@ -61,10 +87,7 @@ LRESULT POPUPWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       // comes back as WM_MOVE.
       PostMessage(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);
       break;
-    case WM_RBUTTONUP:
-      // The Setup dialog (and, with Shift held, the Colors dialog) plug in
-      // here; until they exist a right-button release does nothing.
-      break;
+    case WM_RBUTTONUP: OnRightButtonUp(hwnd, wParam); break;
     default: return DefWindowProc(hwnd, message, wParam, lParam);
   }
   return 0;

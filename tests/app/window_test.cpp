@@ -315,15 +315,6 @@ TEST_F(ClockWindow, LeftButtonStartsACaptionDrag) {
   EXPECT_EQ(msg.lParam, MAKELPARAM(5, 6));
 }
 
-TEST_F(ClockWindow, RightButtonDoesNothingYet) {
-  start();
-  const ClockState before = g_clock;
-  EXPECT_EQ(SendMessage(g_clock.hwndClock, WM_RBUTTONUP, 0, 0), 0);
-  EXPECT_EQ(SendMessage(g_clock.hwndClock, WM_RBUTTONUP, MK_SHIFT, 0), 0);
-  EXPECT_EQ(memcmp(&before, &g_clock, sizeof before), 0);
-  EXPECT_TRUE(IsWindow(g_clock.hwndClock));
-}
-
 TEST_F(ClockWindow, DestroyKillsTheTimerAndEndsTheInstance) {
   start();
   const HWND hwnd = g_clock.hwndClock;

@@ -411,8 +411,6 @@ TEST_F(WindowTest, SystemMetricsAndStockResources) {
   EXPECT_EQ(LoadCursor(0, IDC_ARROW), arrow);
   EXPECT_GE(LoadIcon(0, IDI_APPLICATION), 0x8000);
   EXPECT_EQ(LoadIcon(1, "NOSUCHICON"), 0) << "no resources linked in";
-  EXPECT_TRUE(WinHelp(0, "TAVRIN.HLP", HELP_QUIT, 0));
-  EXPECT_FALSE(WinHelp(0, "TAVRIN.HLP", HELP_INDEX, 0)) << "no help viewer yet";
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "backend/x11/x11_util.h"
@@ -411,6 +415,83 @@ TEST_F(X11BackendTest, DialogIsTransientForItsOwner) {
   EXPECT_EQ(told, owner);
   EXPECT_EQ(longs(m_x, dialog, "_NET_WM_WINDOW_TYPE"),
             std::vector<long>{static_cast<long>(atom(m_x, "_NET_WM_WINDOW_TYPE_DIALOG"))});
+}
+
+Window input_focus(Display* x) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x, &focus, &revert);
+  return focus;
+}
+
+TEST_F(X11BackendTest, ModalDialogTakesTheFocusItselfOnceMappedWithoutAWindowManager) {
+  NativeWindow owner = shown_window(10, 10, 50, 20);
+  WindowParams p = params(20, 40, 200, 150, "Tavrin Clock Setup");
+  p.transient_for = owner;
+  p.dialog = p.modal = true;
+  NativeWindow dialog = m_a->create_window(p);
+  m_a->sync();
+  EXPECT_EQ(longs(m_x, dialog, "_NET_WM_STATE"),
+            std::vector<long>{static_cast<long>(atom(m_x, "_NET_WM_STATE_MODAL"))});
+  EXPECT_EQ(longs(m_x, dialog, "WM_PROTOCOLS"),
+            (std::vector<long>{static_cast<long>(atom(m_x, "WM_DELETE_WINDOW")),
+                               static_cast<long>(atom(m_x, "WM_TAKE_FOCUS"))}));
+  // Asked for before it is viewable: the focus follows once it is mapped.
+  m_a->set_input_focus(dialog);
+  m_a->set_visible(dialog, true);
+  m_a->flush();
+  ASSERT_TRUE(wait_event(*m_a, kind_is(EventKind::focus_in, dialog)));
+  EXPECT_EQ(input_focus(m_x), dialog);
+  EXPECT_EQ(m_a->error_count(), 0u) << "no focus request reached an unmapped window";
+
+  // A mapped window takes it at once.
+  m_a->set_input_focus(owner);
+  ASSERT_TRUE(wait_event(*m_a, kind_is(EventKind::focus_in, owner)));
+  EXPECT_EQ(input_focus(m_x), owner);
+}
+
+TEST_F(X11BackendTest, UnderAWindowManagerTheFocusIsAskedForAndTakenWhenOffered) {
+  NativeWindow w = shown_window(30, 30, 60, 40);
+  // The observer plays a window manager: the supporting check, and the root's
+  // client messages.
+  Window check = XCreateSimpleWindow(m_x, m_root, -10, -10, 1, 1, 0, 0, 0);
+  Atom check_atom = atom(m_x, "_NET_SUPPORTING_WM_CHECK");
+  XChangeProperty(m_x, check, check_atom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&check), 1);
+  XChangeProperty(m_x, m_root, check_atom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&check), 1);
+  XSelectInput(m_x, m_root, SubstructureRedirectMask | SubstructureNotifyMask);
+  XSync(m_x, False);
+  Window before = input_focus(m_x);
+  m_a->set_input_focus(w);
+  Atom active = atom(m_x, "_NET_ACTIVE_WINDOW");
+  std::optional<XClientMessageEvent> got;
+  auto deadline = Clock::now() + kPatience;
+  while (!got && Clock::now() < deadline) {
+    XSync(m_x, False);
+    while (XPending(m_x) > 0) {
+      XEvent ev;
+      XNextEvent(m_x, &ev);
+      if (ev.type == ClientMessage && ev.xclient.message_type == active) got = ev.xclient;
+    }
+    if (!got) usleep(10000);
+  }
+  ASSERT_TRUE(got) << "no _NET_ACTIVE_WINDOW request";
+  EXPECT_EQ(got->window, w);
+  EXPECT_EQ(got->data.l[0], 1) << "from an ordinary application";
+  EXPECT_EQ(input_focus(m_x), before) << "the manager decides: nothing set behind its back";
+
+  // The manager offers the focus (WM_TAKE_FOCUS): the window takes it.
+  Atom protocols = atom(m_x, "WM_PROTOCOLS");
+  send_client_message(m_x, w, protocols, 32,
+                      {static_cast<long>(atom(m_x, "WM_TAKE_FOCUS")), CurrentTime});
+  ASSERT_TRUE(wait_event(*m_a, kind_is(EventKind::focus_in, w)));
+  EXPECT_EQ(input_focus(m_x), w);
+
+  XSelectInput(m_x, m_root, NoEventMask);
+  XDeleteProperty(m_x, m_root, check_atom);
+  XDestroyWindow(m_x, check);
+  XSync(m_x, False);
 }
 
 TEST_F(X11BackendTest, TitleChangesKeepLatin1AndUtf8Apart) {
@@ -919,6 +1000,162 @@ TEST_F(X11BackendTest, DestroyedWindowsAreForgotten) {
   unsigned long errors = m_a->error_count();
   for (const Event& e : drain(*m_a)) EXPECT_NE(e.window, w);
   EXPECT_EQ(m_a->error_count(), errors);
+}
+
+// ---- the clipboard
+
+TEST(X11Clipboard, Utf8BecomesLatin1) {
+  struct Case {
+    const char* utf8;
+    const char* latin1;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xE9"},          // two bytes, within Latin-1
+      {"\xE2\x82\xAC" "5", "?5"},           // the euro sign lies beyond it
+      {"\xF0\x9F\x99\x82!", "?!"},         // so does a four-byte character
+      {"a\xC3", "a?"},                     // cut short
+      {"\xA9x", "?x"},                     // a stray continuation byte
+      {"\xC3" "A", "?A"},                  // a lead byte without its continuation
+  };
+  for (const Case& c : cases) EXPECT_EQ(latin1_lossy_from_utf8(c.utf8), c.latin1) << c.utf8;
+}
+
+struct Answer {
+  bool given = false;
+  std::string type;
+  std::string bytes;
+  std::vector<long> atoms;
+};
+
+// Asks the CLIPBOARD for a target as another client does, reading the
+// owner's events meanwhile (it answers while it reads them).
+Answer ask_clipboard(Display* x, Backend& owner, const char* target) {
+  Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(x, atom(x, "CLIPBOARD"), atom(x, target), atom(x, "ASKED"), w, CurrentTime);
+  XFlush(x);
+  Answer out;
+  XEvent ev;
+  bool replied = false;
+  for (auto deadline = Clock::now() + kPatience; !replied && Clock::now() < deadline;) {
+    Event e;
+    while (owner.next_event(e)) {
+    }
+    replied = XCheckTypedWindowEvent(x, w, SelectionNotify, &ev);
+    pollfd p[2] = {{owner.fd(), POLLIN, 0}, {ConnectionNumber(x), POLLIN, 0}};
+    if (!replied) poll(p, 2, 50);
+  }
+  if (replied && ev.xselection.property != None) {
+    out.given = true;
+    std::tie(out.bytes, out.type) = text(x, w, "ASKED");
+    if (out.type.empty()) out.atoms = longs(x, w, "ASKED");
+  }
+  XDestroyWindow(x, w);
+  return out;
+}
+
+// Reads a backend's events on a thread of its own while the test waits on another backend.
+class EventPump {
+ public:
+  explicit EventPump(Backend& b)
+      : m_thread([this, &b] {
+          while (!m_done) {
+            Event e;
+            while (b.next_event(e)) {
+            }
+            pollfd p{b.fd(), POLLIN, 0};
+            poll(&p, 1, 20);
+          }
+        }) {}
+  ~EventPump() {
+    m_done = true;
+    m_thread.join();
+  }
+
+ private:
+  std::atomic<bool> m_done{false};
+  std::thread m_thread;
+};
+
+TEST_F(X11BackendTest, OurClipboardTextIsGivenToOtherClients) {
+  m_a->set_clipboard_text("Gr\xFC\xDF" "e");  // Latin-1
+  Answer utf8 = ask_clipboard(m_x, *m_a, "UTF8_STRING");
+  EXPECT_TRUE(utf8.given);
+  EXPECT_EQ(utf8.type, "UTF8_STRING");
+  EXPECT_EQ(utf8.bytes, "Gr\xC3\xBC\xC3\x9F" "e");
+  Answer latin1 = ask_clipboard(m_x, *m_a, "STRING");
+  EXPECT_EQ(latin1.type, "STRING");
+  EXPECT_EQ(latin1.bytes, "Gr\xFC\xDF" "e");
+  Answer targets = ask_clipboard(m_x, *m_a, "TARGETS");
+  ASSERT_TRUE(targets.given);
+  for (const char* t : {"TARGETS", "UTF8_STRING", "STRING"})
+    EXPECT_NE(std::find(targets.atoms.begin(), targets.atoms.end(), static_cast<long>(atom(m_x, t))),
+              targets.atoms.end())
+        << t;
+  EXPECT_FALSE(ask_clipboard(m_x, *m_a, "image/png").given);
+  EXPECT_EQ(m_a->clipboard_text(), "Gr\xFC\xDF" "e");  // our own, without asking the server
+
+  // Another client takes the clipboard: ours is no longer given.
+  Window theirs = XCreateSimpleWindow(m_x, m_root, 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(m_x, atom(m_x, "CLIPBOARD"), theirs, CurrentTime);
+  XSync(m_x, False);
+  drain(*m_a);
+  EXPECT_EQ(m_a->clipboard_text(), std::nullopt);  // they never answer: the wait ends
+}
+
+TEST_F(X11BackendTest, AnotherClientsTextIsFetched) {
+  auto b = second_backend();
+  ASSERT_TRUE(b);
+  b->set_clipboard_text("from b");
+  {
+    EventPump pump(*b);
+    EXPECT_EQ(m_a->clipboard_text(), "from b");
+  }
+  // Text offered only as UTF-8 comes as Latin-1, with '?' for what it cannot hold.
+  std::atomic<bool> offered{false};
+  std::thread owner([&] {
+    Display* x = XOpenDisplay(nullptr);
+    Window w = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(x, atom(x, "CLIPBOARD"), w, CurrentTime);
+    XSync(x, False);
+    offered = true;
+    XEvent ev;
+    for (auto deadline = Clock::now() + kPatience; Clock::now() < deadline;) {
+      if (!XCheckTypedWindowEvent(x, w, SelectionRequest, &ev)) {
+        pollfd p{ConnectionNumber(x), POLLIN, 0};
+        poll(&p, 1, 20);
+        continue;
+      }
+      const XSelectionRequestEvent& r = ev.xselectionrequest;
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = r.requestor;
+      reply.xselection.selection = r.selection;
+      reply.xselection.target = r.target;
+      reply.xselection.time = r.time;
+      if (r.target == atom(x, "UTF8_STRING")) {
+        const char text[] = "caf\xC3\xA9 \xE2\x82\xAC";
+        XChangeProperty(x, r.requestor, r.property, r.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text), sizeof text - 1);
+        reply.xselection.property = r.property;
+      }
+      XSendEvent(x, r.requestor, False, 0, &reply);
+      XFlush(x);
+      if (r.target == atom(x, "UTF8_STRING")) break;
+    }
+    XSync(x, False);
+    XCloseDisplay(x);
+  });
+  for (auto deadline = Clock::now() + kPatience; !offered && Clock::now() < deadline;)
+    poll(nullptr, 0, 10);
+  EXPECT_EQ(m_a->clipboard_text(), "caf\xE9 ?");
+  owner.join();
+}
+
+TEST_F(X11BackendTest, NoClipboardOwnerGivesNoText) {
+  XSetSelectionOwner(m_x, atom(m_x, "CLIPBOARD"), None, CurrentTime);
+  XSync(m_x, False);
+  EXPECT_EQ(m_a->clipboard_text(), std::nullopt);
 }
 
 // ---- opening fails politely

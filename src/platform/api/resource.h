@@ -47,3 +47,15 @@ extern "C" const Win16Resource* win16_find_resource(uint16_t type, const char* n
 //            text field; BYTE count of extra bytes, then those bytes.
 //   A "field" is one 0 byte for none, 0xFF followed by a WORD ordinal, or
 //   NUL-terminated text.
+
+// What the program says of itself when asked on the command line (--help,
+// --version), before any display is opened. The program defines
+// win16_program_info(); the layer's weak default gives nullptr, and then
+// only the layer's part of the text is printed.
+struct Win16ProgramInfo {
+  const char* name;     // "Tavrin Clock"
+  const char* version;  // "1.0"
+  const char* summary;  // what it is, in one sentence
+  const char* usage;    // how to use it: its mouse, its dialogs, how to quit, its files
+};
+extern "C" const Win16ProgramInfo* win16_program_info(void);

@@ -195,6 +195,7 @@ struct TEXTMETRIC {
 // WM_SYSCOMMAND and hit-test codes.
 #define SC_MOVE 0xF010
 #define SC_CLOSE 0xF060
+#define HTTRANSPARENT (-1)
 #define HTCLIENT 1
 #define HTCAPTION 2
 
@@ -232,6 +233,8 @@ struct TEXTMETRIC {
 #define SM_CXBORDER 5
 #define SM_CYBORDER 6
 #define SM_CXHTHUMB 10
+#define SM_CXICON 11
+#define SM_CYICON 12
 #define SM_CXHSCROLL 21
 
 // ---------------------------------------------------------------- drawing
@@ -428,6 +431,9 @@ struct TEXTMETRIC {
 #define MB_TASKMODAL 0x2000
 
 // Virtual keys (wParam of WM_KEYDOWN and WM_KEYUP).
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_MBUTTON 0x04
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
@@ -465,9 +471,13 @@ struct TEXTMETRIC {
 
 #define GMEM_NOT_BANKED 0x1000
 
-#define HELP_CONTEXT 0x0001
-#define HELP_QUIT 0x0002
-#define HELP_INDEX 0x0003
+// WinHelp commands.
+#define HELP_CONTEXT 0x0001      // dwData: the topic's context number
+#define HELP_QUIT 0x0002         // closes what this window opened
+#define HELP_INDEX 0x0003        // the contents topic
+#define HELP_CONTENTS 0x0003
+#define HELP_KEY 0x0101          // dwData: a keyword (LPCSTR)
+#define HELP_PARTIALKEY 0x0105   // dwData: the start of a keyword (LPCSTR)
 
 // ================================================================ functions
 
@@ -561,6 +571,9 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int nExitCode);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// VK_SHIFT, VK_CONTROL, VK_MENU and the mouse buttons (VK_LBUTTON...) as the
+// last input taken left them: negative (high bit set) while held.
+int GetKeyState(int nVirtKey);
 
 // ---- user: timers
 UINT SetTimer(HWND hwnd, UINT nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
@@ -616,7 +629,8 @@ BOOL ScreenToClient(HWND hwnd, POINT* lpPoint);
 BOOL ClientToScreen(HWND hwnd, POINT* lpPoint);
 
 // ---- user: help
-BOOL WinHelp(HWND hwnd, LPCSTR lpHelpFile, UINT wCommand, DWORD dwData);
+// dwData is pointer-wide, as on 32-bit Windows, so HELP_KEY's text fits.
+BOOL WinHelp(HWND hwnd, LPCSTR lpHelpFile, UINT wCommand, uintptr_t dwData);
 
 // ---- gdi
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* lptm);
@@ -638,3 +652,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
 COLORREF GetPixel(HDC hdc, int x, int y);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+// The ellipse inscribed in the rectangle: outlined with the pen, filled with the brush.
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// A dotted rectangle drawn by inverting; drawing it again takes it away.
+void DrawFocusRect(HDC hdc, const RECT* lprc);

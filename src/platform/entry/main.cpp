@@ -5,10 +5,12 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "backend/backend.h"
+#include "help/usage.h"
 #include "kernel/module.h"
 #include "trace/trace.h"
 #include "user/startup.h"
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   win16::trace::init_from_environment();
   win16::kernel::set_module(argc > 0 ? argv[0] : nullptr);
+  // --help and --version are answered without a display.
+  if (std::optional<int> answered = win16::help::answer_info_request(argc, argv, stdout))
+    return *answered;
 
   std::string error;
   std::unique_ptr<win16::backend::Backend> display = win16::backend::make_x11_backend(&error);

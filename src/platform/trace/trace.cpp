@@ -35,7 +35,8 @@ unsigned parse_mask(const char* channels) {
     std::string_view word = rest.substr(0, comma);
     if (word == "all" || word == "1") mask = ~0u;
     for (Channel c :
-         {Channel::msg, Channel::gdi, Channel::profile, Channel::exec, Channel::backend})
+         {Channel::msg, Channel::gdi, Channel::profile, Channel::exec, Channel::backend,
+          Channel::help})
       if (word == channel_name(c)) mask |= static_cast<unsigned>(c);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
@@ -67,6 +68,7 @@ const char* channel_name(Channel c) {
     case Channel::profile: return "profile";
     case Channel::exec: return "exec";
     case Channel::backend: return "backend";
+    case Channel::help: return "help";
   }
   return "?";
 }

@@ -1,5 +1,8 @@
 // defwnd.cpp - DefWindowProc: what a window does with a message its
 // procedure leaves alone.
+#include <algorithm>
+#include <cstring>
+
 #include "user_internal.h"
 
 namespace win16::user {
@@ -33,6 +36,23 @@ LRESULT hit_test(HWND hwnd, LPARAM lparam) {
   return kHtBorder;
 }
 
+LRESULT set_text(HWND hwnd, LPARAM lparam) {
+  const char* text = static_cast<const char*>(param_pointer(lparam));
+  set_window_text(hwnd, text != nullptr ? text : "");
+  return TRUE;
+}
+
+// Copies as much of the text as fits with its NUL; gives the count copied.
+LRESULT get_text(HWND hwnd, WPARAM size, LPARAM lparam) {
+  char* buffer = static_cast<char*>(param_pointer(lparam));
+  if (buffer == nullptr || size == 0) return 0;
+  std::string text = window_text(hwnd);
+  size_t n = std::min<size_t>(text.size(), size - 1u);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
 void paint_nothing(HWND hwnd) {
   PAINTSTRUCT ps;
   if (BeginPaint(hwnd, &ps) != 0) EndPaint(hwnd, &ps);
@@ -64,6 +84,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       // An activated window takes the focus unless one of its children has it.
       if (wParam != 0 && !is_same_or_descendant(hwnd, state().focus)) SetFocus(hwnd);
       return 0;
+    case WM_SETTEXT: return set_text(hwnd, lParam);
+    case WM_GETTEXT: return get_text(hwnd, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window_text(hwnd).size());
     default: return 0;
   }

@@ -43,16 +43,25 @@ bool contains(const RECT& r, POINT p) {
 }
 
 // The window under a point of the top-level surface: the topmost visible
-// child, descending; a disabled child leaves the input to its parent.
+// child, descending; a disabled child leaves the input to its parent, and
+// one that answers HTTRANSPARENT (a group box) to the children below it.
 Window* window_at(Window* w, POINT p) {
-  POINT origin = client_origin_in_surface(w);
-  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+  const HWND hwnd = w->hwnd;
+  const POINT origin = client_origin_in_surface(w);
+  const RECT top = top_level_of(w)->rect;
+  const LPARAM screen = MAKELPARAM(static_cast<int16_t>(p.x + top.left),
+                                   static_cast<int16_t>(p.y + top.top));
+  const std::vector<HWND> children = w->children;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
     Window* c = find_window(*it);
     if (c == nullptr || !c->visible || c->destroying) continue;
     if (!contains(rect_offset(c->rect, origin.x, origin.y), p)) continue;
-    return c->enabled ? window_at(c, p) : w;
+    if (send(c->hwnd, WM_NCHITTEST, 0, screen) == HTTRANSPARENT) continue;
+    if ((c = find_window(*it)) == nullptr) continue;
+    if (!c->enabled) return find_window(hwnd);
+    return window_at(c, p);
   }
-  return w;
+  return find_window(hwnd);
 }
 
 UINT button_message(int button, bool down) {
@@ -103,6 +112,7 @@ void mouse_message(const backend::Event& ev) {
       return;
     }
     target = window_at(top, p);
+    if (target == nullptr) return;
     POINT o = client_origin_in_surface(target);
     client = POINT{p.x - o.x, p.y - o.y};
   }
@@ -123,6 +133,23 @@ void key_message(const backend::Event& ev) {
   uint32_t ch = (down && ev.vk != kVkDelete) ? (ev.ch & 0xFF) : 0;
   uint32_t lparam = 1u | (ch << 16) | (alt ? (1u << 29) : 0) | (down ? 0 : (3u << 30));
   post(w->hwnd, msg, static_cast<WPARAM>(ev.vk & 0xFFFF), static_cast<LPARAM>(lparam));
+}
+
+// Shift, Control and Alt as they are after the event: an event reports them
+// as they were before it, and a modifier key's own press or release changes them.
+unsigned modifiers_after(const backend::Event& ev) {
+  constexpr unsigned kKeyMods = backend::kModShift | backend::kModControl | backend::kModAlt;
+  unsigned mods = ev.mods & kKeyMods;
+  unsigned own = 0;
+  switch (ev.vk) {
+    case VK_SHIFT: own = backend::kModShift; break;
+    case VK_CONTROL: own = backend::kModControl; break;
+    case VK_MENU: own = backend::kModAlt; break;
+    default: return mods;
+  }
+  if (ev.kind == backend::EventKind::key_down) return mods | own;
+  if (ev.kind == backend::EventKind::key_up) return mods & ~own;
+  return mods;
 }
 
 void activate(Window* w, bool active) {
@@ -164,6 +191,7 @@ bool is_input_event(backend::EventKind k) {
 void note_input_state(const backend::Event& ev) {
   using K = backend::EventKind;
   State& s = state();
+  s.key_mods = modifiers_after(ev);
   if (ev.kind == K::key_down || ev.kind == K::key_up) return;
   s.pointer = POINT{ev.root_x, ev.root_y};
   unsigned held = ev.mods & backend::kModButtons;

@@ -15,8 +15,6 @@ namespace win16::user {
 namespace {
 
 constexpr uint32_t kFramePixel = 0x000000;
-constexpr COLORREF kCaptionColor = RGB(0, 0, 128);
-constexpr COLORREF kCaptionTextColor = RGB(255, 255, 255);
 
 void fill(gdi::Surface& s, const RECT& r, const RECT& clip, uint32_t pixel) {
   RECT c = rect_intersect(rect_intersect(r, clip), RECT{0, 0, s.width, s.height});
@@ -44,14 +42,19 @@ void outer_in_surface(const Window* w, RECT* outer, RECT* clip) {
   *clip = visible_client_in_surface(p);
 }
 
+// The classic caption: a bar in the active or inactive caption colour with
+// the title centred on it.
 void draw_caption(Window* top, const Window* w, const RECT& outer, const RECT& clip, int height) {
+  bool active = state().active == w->hwnd;
+  COLORREF bar_color = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+  COLORREF text_color = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
   RECT bar{outer.left + 1, outer.top + 1, outer.right - 1, outer.top + height - 1};
-  fill(top->surface, bar, clip, gdi::pixel_from_colorref(kCaptionColor));
+  fill(top->surface, bar, clip, gdi::pixel_from_colorref(bar_color));
   fill(top->surface, RECT{bar.left, bar.bottom, bar.right, bar.bottom + 1}, clip, kFramePixel);
   if (w->text.empty()) return;
   HDC hdc = gdi::create_dc(gdi::DcTarget{&top->surface, POINT{0, 0}, rect_intersect(bar, clip)});
   if (hdc == 0) return;
-  SetTextColor(hdc, kCaptionTextColor);
+  SetTextColor(hdc, text_color);
   SetBkMode(hdc, TRANSPARENT);
   RECT text_rect = bar;
   DrawText(hdc, w->text.c_str(), -1, &text_rect,

@@ -1,4 +1,4 @@
-// resources.cpp - icons, cursors, system metrics and the help engine's entry.
+// resources.cpp - icons, cursors and system metrics.
 //
 // Icon and cursor handles count from 0x8000 (gdi's handles stay below).
 // Program icons come from the program's resources by name; the stock
@@ -105,6 +105,8 @@ int GetSystemMetrics(int nIndex) {
     case SM_CYHSCROLL:
     case SM_CXHTHUMB:
     case SM_CXHSCROLL: return 17;  // VGA sizes of Windows 3.1
+    case SM_CXICON:
+    case SM_CYICON: return kStockIconSize;  // as Windows' icons, whatever the resolution
     case SM_CYCAPTION: return kCaptionHeight;
     case SM_CXBORDER:
     case SM_CYBORDER: return 1;
@@ -112,8 +114,9 @@ int GetSystemMetrics(int nIndex) {
   }
 }
 
-BOOL WinHelp(HWND /*hwnd*/, LPCSTR /*lpHelpFile*/, UINT wCommand, DWORD /*dwData*/) {
-  // FIXME: there is no help viewer yet. Nothing is ever open, so closing
-  // succeeds; every command that would show help fails, honestly.
-  return wCommand == HELP_QUIT ? TRUE : FALSE;
+// The program links its own win16_find_resource() from its compiled resource
+// script; this weak one finds nothing, as win16_find_icon's default does.
+extern "C" __attribute__((weak)) const Win16Resource* win16_find_resource(uint16_t /*type*/,
+                                                                          const char* /*name*/) {
+  return nullptr;
 }

@@ -44,6 +44,7 @@ void reset(std::unique_ptr<backend::Backend> backend) {
   s.focus = s.capture = s.active = 0;
   s.pointer = POINT{0, 0};
   s.buttons = 0;
+  s.key_mods = 0;
   s.next_handle = kFirstWindowHandle;
   s.timers->clear();
   s.backend = std::move(backend);

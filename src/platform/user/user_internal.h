@@ -46,6 +46,7 @@ struct WindowClass {
   HICON icon = 0;
   HCURSOR cursor = 0;
   HBRUSH background = 0;
+  bool dialog = false;  // the layer's dialog class: its windows are modal dialogs on the display
 };
 
 // Per-window data of the dialog manager and the controls.
@@ -124,6 +125,7 @@ struct State {
   HWND active = 0;
   POINT pointer{0, 0};   // pointer position at the last input taken, screen
   unsigned buttons = 0;  // buttons down after the last input taken (MK_* bits)
+  unsigned key_mods = 0; // Shift, Control, Alt held after the last input taken (kMod* bits)
 
   std::map<HDC, OpenDc> dcs;
   std::unique_ptr<TimerList> timers;
@@ -235,6 +237,30 @@ void present(Window* top, const RECT& surface_rect);
 void present_all(Window* top);
 // Closes the device contexts still open on a window (it goes away).
 void close_dcs_of(HWND hwnd);
+
+// ---- text in messages (textmsg.cpp)
+// lParam has 32 bits, as on 16-bit Windows, and a pointer 64. A message whose
+// lParam is a pointer (WM_SETTEXT, WM_GETTEXT, EM_REPLACESEL) carries a token
+// for it instead: a PointerParam makes one for the time of a send, and
+// param_pointer() turns it back (nullptr for 0 or a token not in use).
+class PointerParam {
+ public:
+  explicit PointerParam(const void* p);
+  ~PointerParam();
+  PointerParam(const PointerParam&) = delete;
+  PointerParam& operator=(const PointerParam&) = delete;
+  LPARAM lparam() const { return m_token; }
+
+ private:
+  LPARAM m_token = 0;
+};
+void* param_pointer(LPARAM token);
+// WM_SETTEXT with the text; gives the window's answer.
+LRESULT send_set_text(HWND hwnd, const char* text);
+// WM_GETTEXT into buffer (size bytes, NUL included); gives the length copied.
+int send_get_text(HWND hwnd, char* buffer, int size);
+// The whole text through WM_GETTEXTLENGTH and WM_GETTEXT.
+std::string send_get_text(HWND hwnd);
 
 // ---- move loop (moveloop.cpp)
 void run_move_loop(HWND hwnd);

@@ -12,6 +12,7 @@
 #include "gdi/gdi_internal.h"
 #include "timer.h"
 #include "trace/trace.h"
+#include "controls.h"
 #include "user_internal.h"
 
 namespace win16::user {
@@ -210,6 +211,7 @@ bool create_native(Window* w) {
     params.icon_argb = icon->argb;
   }
   if (Window* owner = find_window(w->owner)) params.transient_for = owner->native;
+  params.dialog = params.modal = w->cls && w->cls->dialog;
   w->native = b->create_window(params);
   if (w->native == 0) return false;
   state().by_native[w->native] = w->hwnd;
@@ -380,6 +382,7 @@ HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x,
                   LPVOID lpParam) {
   using namespace win16::user;
   State& s = state();
+  register_control_classes();  // the standard controls exist from the first window on
   auto cls = find_class(lpClassName);
   if (cls == nullptr) return 0;
   bool child = (dwStyle & WS_CHILD) != 0;

@@ -47,6 +47,7 @@ NativeWindow HeadlessBackend::create_window(const WindowParams& params) {
 void HeadlessBackend::destroy_window(NativeWindow w) {
   m_windows.erase(w);
   m_icons.erase(w);
+  if (m_focus == w) m_focus = 0;
   if (m_grab == w) m_grab = 0;
   if (m_implicit_grab == w) m_implicit_grab = 0;
 }
@@ -64,6 +65,7 @@ void HeadlessBackend::set_visible(NativeWindow w, bool visible) {
   } else {
     if (m_grab == w) m_grab = 0;
     if (m_implicit_grab == w) m_implicit_grab = 0;
+    if (m_focus == w) set_focus(0);  // as X does: a window that goes loses the focus
   }
 }
 
@@ -260,6 +262,12 @@ void HeadlessBackend::set_focus(NativeWindow w) {
     in.window = w;
     m_events.push_back(in);
   }
+}
+
+void HeadlessBackend::set_input_focus(NativeWindow w) {
+  ++m_focus_requests;
+  auto it = m_windows.find(w);
+  if (it != m_windows.end() && it->second.visible) set_focus(w);
 }
 
 void HeadlessBackend::close_request(NativeWindow w) {

@@ -41,6 +41,11 @@ class HeadlessBackend : public Backend {
   bool is_own_window(NativeWindow w) const override { return m_windows.count(w) != 0; }
   std::string window_identity(NativeWindow w) override;
   bool post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) override;
+  // The clipboard lives in memory, as if this process were the only client.
+  void set_clipboard_text(const std::string& text) override { m_clipboard = text; }
+  std::optional<std::string> clipboard_text() override { return m_clipboard; }
+  // As a window manager would: the focus moves to w at once (set_focus).
+  void set_input_focus(NativeWindow w) override;
 
   // ---- for tests
   void inject(const Event& ev) { m_events.push_back(ev); }
@@ -63,6 +68,10 @@ class HeadlessBackend : public Backend {
   // The window manager gives the focus to w (0: to none of ours): focus_out
   // for the old window, focus_in for the new one.
   void set_focus(NativeWindow w);
+  // The window that has the input focus, 0 for none of ours.
+  NativeWindow focused() const { return m_focus; }
+  // How many times the layer asked for the focus (set_input_focus).
+  int focus_requests() const { return m_focus_requests; }
   // The window manager's close button.
   void close_request(NativeWindow w);
   // The display goes away: display_lost is the next event.
@@ -98,6 +107,7 @@ class HeadlessBackend : public Backend {
   unsigned m_mods = 0;               // Shift/Control given with the button being pressed
   NativeWindow m_implicit_grab = 0;  // where the buttons went down, until all are up
   NativeWindow m_focus = 0;
+  int m_focus_requests = 0;
   std::map<NativeWindow, std::vector<uint32_t>> m_icons;  // copies of the icon pixels
   struct Foreign {
     WindowParams params;
@@ -107,6 +117,7 @@ class HeadlessBackend : public Backend {
   NativeWindow m_next_foreign = kFirstForeign;
   unsigned m_births = 0;
   std::vector<ForeignPost> m_foreign_posts;
+  std::optional<std::string> m_clipboard;
 };
 
 }  // namespace win16::backend

@@ -52,6 +52,10 @@ constexpr const char* kAtomNames[] = {
     "_NET_SUPPORTED",
     "_NET_WM_MOVERESIZE",
     "_NET_CLIENT_LIST",
+    "WM_TAKE_FOCUS",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_MODAL",
     kPostAtomName,
     kWindowAtomName,
 };
@@ -59,7 +63,7 @@ constexpr const char* kAtomNames[] = {
 // _NET_WM_MOVERESIZE: the direction that means "move", and the source that
 // means "an ordinary application".
 constexpr long kMoveResizeMove = 8;
-constexpr long kSourceApplication = 1;
+constexpr long kSourceApplication = 1;  // also _NET_ACTIVE_WINDOW's
 
 // The Motif hints' flag for "the decorations field is valid".
 constexpr long kMotifHintsDecorations = 2;
@@ -328,13 +332,20 @@ NativeWindow X11Backend::create_window(const WindowParams& params) {
   XChangeProperty(m_dpy, win.xid, m_atoms[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
   stamp_identity(win.xid);
-  XSetWMProtocols(m_dpy, win.xid, &m_atoms[kWmDeleteWindow], 1);
+  // WM_TAKE_FOCUS: a window manager that gives the focus asks us to take it.
+  Atom protocols[] = {m_atoms[kWmDeleteWindow], m_atoms[kWmTakeFocus]};
+  XSetWMProtocols(m_dpy, win.xid, protocols, 2);
   if (params.transient_for != 0)
     XSetTransientForHint(m_dpy, win.xid, static_cast<Window>(params.transient_for));
-  long type = static_cast<long>(
-      m_atoms[params.transient_for != 0 ? kNetWmWindowTypeDialog : kNetWmWindowTypeNormal]);
+  bool dialog = params.dialog || params.transient_for != 0;
+  long type = static_cast<long>(m_atoms[dialog ? kNetWmWindowTypeDialog : kNetWmWindowTypeNormal]);
   XChangeProperty(m_dpy, win.xid, m_atoms[kNetWmWindowType], XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&type), 1);
+  if (params.modal) {
+    long modal = static_cast<long>(m_atoms[kNetWmStateModal]);
+    XChangeProperty(m_dpy, win.xid, m_atoms[kNetWmState], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&modal), 1);
+  }
 
   m_windows.emplace(win.xid, win);
   WIN16_TRACE(backend, "x11 create 0x%lx %d,%d %dx%d class=%s title=%s", win.xid, win.want_x,
@@ -424,6 +435,40 @@ void X11Backend::set_title(NativeWindow w, const std::string& title) {
   XSetWMName(m_dpy, win->xid, &name);
   XSetWMIconName(m_dpy, win->xid, &name);
   set_names(win->xid, title);
+}
+
+// ---- the keyboard focus
+
+void X11Backend::set_input_focus(NativeWindow w) {
+  Win* win = find(w);
+  if (win == nullptr || m_lost) return;
+  // Focus can only go to a viewable window: until it is mapped, wait (on_map).
+  if (!win->mapped) {
+    win->focus_on_map = true;
+    return;
+  }
+  take_focus(*win, m_user_time);
+}
+
+// A window manager is asked (_NET_ACTIVE_WINDOW), as it decides who has the
+// focus; without one the focus is set directly.
+void X11Backend::take_focus(const Win& win, Time time) {
+  bool managed = wm_check_window() != 0;
+  if (managed) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = win.xid;
+    ev.xclient.message_type = m_atoms[kNetActiveWindow];
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = kSourceApplication;
+    ev.xclient.data.l[1] = static_cast<long>(time);
+    XSendEvent(m_dpy, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  } else {
+    XSetInputFocus(m_dpy, win.xid, RevertToParent, time);
+  }
+  XFlush(m_dpy);
+  WIN16_TRACE(backend, "x11 focus to 0x%lx (%s)", win.xid,
+              managed ? "asked of the window manager" : "set");
 }
 
 // ---- pictures

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "x11_clipboard.h"
 
 namespace win16::backend::x11 {
 
@@ -67,6 +68,10 @@ class X11Backend final : public Backend {
   bool is_own_window(NativeWindow w) const override;
   std::string window_identity(NativeWindow w) override;
   bool post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) override;
+  // The CLIPBOARD selection (x11_clipboard.cpp).
+  void set_clipboard_text(const std::string& text) override;
+  std::optional<std::string> clipboard_text() override;
+  void set_input_focus(NativeWindow w) override;
 
   // ---- beyond the interface (tests)
   Display* display() const { return m_dpy; }
@@ -92,6 +97,10 @@ class X11Backend final : public Backend {
     kNetSupported,
     kNetWmMoveresize,
     kNetClientList,
+    kWmTakeFocus,
+    kNetActiveWindow,
+    kNetWmState,
+    kNetWmStateModal,
     kTavrinPost,
     kTavrinWindow,
     kAtomCount
@@ -107,6 +116,8 @@ class X11Backend final : public Backend {
     bool shown = false;                                      // mapped by set_visible
     bool parent_is_root = true;     // false once a window manager reparents it
     bool reassert_pending = false;  // mapped under a window manager, not yet placed
+    bool mapped = false;            // viewable, as the last MapNotify or UnmapNotify said
+    bool focus_on_map = false;      // the focus was asked for before the window was viewable
     bool has_expose = false;
     IntRect expose;  // exposed area gathered until the last Expose
   };
@@ -121,6 +132,7 @@ class X11Backend final : public Backend {
   void set_names(Window xid, const std::string& title);
   void set_icon(Window xid, const WindowParams& params);
   void move_to_wanted(Win& win);
+  void take_focus(const Win& win, Time time);
 
   // Window properties.
   std::vector<unsigned long> get_list(Window w, Atom property, Atom type);
@@ -176,6 +188,8 @@ class X11Backend final : public Backend {
   int m_lost_errno = 0;  // what the failing read or write said, 0 for a closed connection
   unsigned long m_error_count = 0;
   unsigned long m_last_error_serial = 0;
+  Time m_user_time = CurrentTime;  // of the last key or button event, for focus requests
+  std::unique_ptr<X11Clipboard> m_clipboard;  // made when first used
 };
 
 }  // namespace win16::backend::x11

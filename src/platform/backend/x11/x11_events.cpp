@@ -69,6 +69,7 @@ bool X11Backend::next_event(Event& out) {
 }
 
 void X11Backend::translate(XEvent& ev) {
+  if (m_clipboard && m_clipboard->handle(ev)) return;
   if (ev.type == ClientMessage) {
     on_client_message(find(ev.xclient.window), ev.xclient);
     return;
@@ -84,6 +85,7 @@ void X11Backend::translate(XEvent& ev) {
     case KeyRelease: on_key(*win, ev.xkey); break;
     case ConfigureNotify: on_configure(*win, ev.xconfigure); break;
     case MapNotify: on_map(*win); break;
+    case UnmapNotify: win->mapped = false; break;
     case ReparentNotify: win->parent_is_root = ev.xreparent.parent == m_root; break;
     case FocusIn:
     case FocusOut:
@@ -109,6 +111,7 @@ void X11Backend::on_expose(Win& win, const XExposeEvent& ev) {
 }
 
 void X11Backend::on_button(Win& win, const XButtonEvent& ev) {
+  m_user_time = ev.time;
   if (ev.button < Button1 || ev.button > Button3) return;  // 4-7 are the wheel
   Event out =
       make_event(ev.type == ButtonPress ? EventKind::button_down : EventKind::button_up, win.xid);
@@ -139,6 +142,7 @@ void X11Backend::on_motion(Win& win, XEvent& ev) {
 }
 
 void X11Backend::on_key(Win& win, XKeyEvent& ev) {
+  m_user_time = ev.time;
   char text[8] = {};
   KeySym typed = NoSymbol;
   int n = XLookupString(&ev, text, sizeof text, &typed, nullptr);
@@ -174,6 +178,11 @@ void X11Backend::on_configure(Win& win, const XConfigureEvent& ev) {
 }
 
 void X11Backend::on_map(Win& win) {
+  win.mapped = true;
+  if (win.focus_on_map) {
+    win.focus_on_map = false;
+    take_focus(win, m_user_time);
+  }
   if (!win.reassert_pending) return;
   win.reassert_pending = false;
   auto pos = root_position(win);
@@ -205,8 +214,11 @@ void X11Backend::report_geometry(Win& win, int x, int y, int w, int h) {
 
 void X11Backend::on_client_message(Win* win, const XClientMessageEvent& ev) {
   if (win != nullptr && ev.message_type == m_atoms[kWmProtocols] && ev.format == 32) {
-    if (static_cast<Atom>(ev.data.l[0]) == m_atoms[kWmDeleteWindow])
+    auto protocol = static_cast<Atom>(ev.data.l[0]);
+    if (protocol == m_atoms[kWmDeleteWindow])
       m_pending.push_back(make_event(EventKind::close_request, win->xid));
+    else if (protocol == m_atoms[kWmTakeFocus] && win->mapped)
+      XSetInputFocus(m_dpy, win->xid, RevertToParent, static_cast<Time>(ev.data.l[1]));
     return;
   }
   if (ev.message_type != m_atoms[kTavrinPost]) return;

@@ -36,6 +36,14 @@ Surface* dc_surface(HDC hdc);
 // The colour of a solid brush; false for a handle that is no solid brush.
 bool brush_color(HBRUSH brush, COLORREF* color);
 
+// Fills a logical rectangle with two colours in a checker pattern (even at
+// the pixels whose x + y is even in the context's coordinates).
+void fill_checker(HDC hdc, const RECT& rect, COLORREF even, COLORREF odd);
+
+// A solid brush that DeleteObject leaves alone, as it does stock objects
+// (the system colours' brushes).
+HBRUSH create_stock_brush(COLORREF color);
+
 // The display's resolution, for the size of the system font. Call before the
 // first text is measured; 96 when never called.
 void set_dpi(int dpi);

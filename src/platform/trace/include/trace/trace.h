@@ -1,6 +1,6 @@
 // trace.h - the layer's tracing channels, our debugger and the tests' eyes.
 //
-// WIN16_TRACE=msg,gdi,profile,exec,backend (or "all") turns channels on;
+// WIN16_TRACE=msg,gdi,profile,exec,backend,help (or "all") turns channels on;
 // WIN16_TRACE_FILE=path sends the lines to a file instead of standard error
 // (each "%p" in it becomes the process id: one file per process).
 // One line per call, "<channel> <Call> <arguments>". Tests install a sink to
@@ -34,6 +34,10 @@
 //   e.g. msg Dispatch hwnd=0x0101 WM_TIMER wParam=0x0064 lParam=0x00000000
 //   profile <Call> file="<path>" section="<s>" key="<k>" ... result=<r>
 //   exec WinExec cmd="<command>" result=<r>
+//   help WinHelp hwnd=0x<4 hex> file="<name>" cmd=<n> result=<0|1>
+//   help open file="<path>" topic="<title>"        (the viewer shows a topic)
+//   help back file="<path>" topic="<title>"        (Back returned to a topic)
+//   help error "<the message box's text>"
 #pragma once
 
 #include <cstdarg>
@@ -49,6 +53,7 @@ enum class Channel : unsigned {
   profile = 1u << 2,
   exec = 1u << 3,
   backend = 1u << 4,
+  help = 1u << 5,
 };
 
 extern unsigned g_mask;  // the enabled channels; read on every call, so kept plain
