@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/clock_state.h"
+#include "common/test_env.h"
 #include "testing.h"
 #include "trace/trace.h"
 
@@ -69,12 +70,8 @@ struct Call {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tavrin-app-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-    const char* path = getenv("PATH");
-    m_oldPath = path != nullptr ? path : "";
-    setenv("WINDIR", m_dir.c_str(), 1);
+    ASSERT_FALSE(m_dir.empty());
+    m_windir.set(m_dir);
     m_screen = &win16::testing::use_headless();
     win16::testing::reset_machine();
     win16::testing::clear_fixed_time();
@@ -98,23 +95,17 @@ class AppTest : public ::testing::Test {
     win16::testing::reset_machine();
     win16::testing::clear_fixed_time();
     g_clock = ClockState{};
-    setenv("PATH", m_oldPath.c_str(), 1);
-    unsetenv("WINDIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
   }
 
   std::string path(const std::string& name) const { return m_dir + "/" + name; }
 
   void write_file(const std::string& name, const std::string& text) const {
-    std::ofstream(path(name), std::ios::binary) << text;
+    tavrin_test::write_file(path(name), text);
   }
 
+  // The file's text; "" when it cannot be read.
   std::string read_file(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return tavrin_test::read_file(path(name)).value_or("");
   }
 
   // The traced calls with this name, in order.
@@ -135,8 +126,10 @@ class AppTest : public ::testing::Test {
   void clear_calls() { m_calls.clear(); }
 
   win16::backend::HeadlessBackend* m_screen = nullptr;
-  std::string m_dir;
-  std::string m_oldPath;
+  TempDir m_temp;
+  const std::string m_dir = m_temp.path();
+  ScopedEnv m_windir{"WINDIR"};
+  ScopedEnv m_path{"PATH"};  // tests may change it
   std::vector<Call> m_calls;
 };
 

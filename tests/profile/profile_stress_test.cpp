@@ -94,7 +94,7 @@ bool snapshot_is_whole(const std::string& content, std::string* why) {
     pollfd pfd{stop_fd, POLLIN, 0};
     bool stop = poll(&pfd, 1, 0) > 0;
     std::string why;
-    std::string content = slurp(path);
+    std::string content = read_file(path).value_or("");
     if (!snapshot_is_whole(content, &why)) {
       std::fprintf(stderr, "torn snapshot (%s):\n%s\n", why.c_str(), content.c_str());
       _exit(1);
@@ -194,7 +194,7 @@ class TmpfsMount {
 TEST_F(StressTest, AReadOnlyFolderFailsAndKeepsTheFile) {
   const std::string folder = m_dir + "/ro";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-  EnvVar windir("WINDIR");
+  ScopedEnv windir("WINDIR");
   windir.set(folder);
   std::optional<TmpfsMount> fs;
   if (geteuid() == 0) {
@@ -211,7 +211,7 @@ TEST_F(StressTest, AReadOnlyFolderFailsAndKeepsTheFile) {
   EXPECT_FALSE(write("T", "K", "2"));
   EXPECT_FALSE(write("T", "NEW", "2"));
   EXPECT_FALSE(write("T", nullptr, nullptr));
-  EXPECT_EQ(slurp(folder + "/TAVRIN.INI"), "[T]\nK=1\n");
+  EXPECT_EQ(read_file(folder + "/TAVRIN.INI"), "[T]\nK=1\n");
   EXPECT_EQ(read("T", "K"), "1");
   if (!fs) chmod(folder.c_str(), 0700);
 }
@@ -222,7 +222,7 @@ TEST_F(StressTest, AFullDiskFailsAndKeepsTheFile) {
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   TmpfsMount fs(folder);
   if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-  EnvVar windir("WINDIR");
+  ScopedEnv windir("WINDIR");
   windir.set(folder);
   ASSERT_TRUE(write("T", "K", "1"));
   ASSERT_TRUE(write("T", "L", "2"));
@@ -240,7 +240,7 @@ TEST_F(StressTest, AFullDiskFailsAndKeepsTheFile) {
   const std::string big(8000, 'v');
   EXPECT_FALSE(write("T", "K", big.c_str()));
   EXPECT_FALSE(write("T", "NEW", "v"));
-  EXPECT_EQ(slurp(folder + "/TAVRIN.INI"), "[T]\nK=1\nL=2\n");
+  EXPECT_EQ(read_file(folder + "/TAVRIN.INI"), "[T]\nK=1\nL=2\n");
   // No temporary file is left behind.
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder))
