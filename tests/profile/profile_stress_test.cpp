@@ -29,6 +29,13 @@ std::string writer_section(int p) {
 std::string writer_value(int p, int i) {
   return std::to_string(p) + "-" + std::to_string(i);
 }
+// Appended rather than "k" + std::to_string(i), which GCC 12 at -O3 takes
+// for an overlapping copy (a false -Wrestrict).
+std::string writer_key(int i) {
+  std::string key = "k";
+  key += std::to_string(i);
+  return key;
+}
 
 // Writer p: keys k0, k1, ... in order into its own section, and after each
 // one its latest value into the shared key. Exits 0 when every call succeeded.
@@ -36,7 +43,7 @@ std::string writer_value(int p, int i) {
   const std::string section = writer_section(p);
   int failures = 0;
   for (int i = 0; i < keys; ++i) {
-    const std::string key = "k" + std::to_string(i), value = writer_value(p, i);
+    const std::string key = writer_key(i), value = writer_value(p, i);
     if (!WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), "TAVRIN.INI"))
       ++failures;
     if (!WritePrivateProfileString("SHARED", "last", value.c_str(), "TAVRIN.INI")) ++failures;
@@ -80,7 +87,7 @@ bool snapshot_is_whole(const std::string& content, std::string* why) {
     }
     int p = std::stoi(name.substr(1));
     for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i] != "k" + std::to_string(i) + "=" + writer_value(p, static_cast<int>(i)))
+      if (lines[i] != writer_key(static_cast<int>(i)) + "=" + writer_value(p, static_cast<int>(i)))
         return fail("section " + name + " has " + lines[i]);
   }
   return true;
@@ -143,8 +150,7 @@ TEST_F(StressTest, ConcurrentWritersLoseNothingAndReadersNeverSeeATornFile) {
   EXPECT_TRUE(snapshot_is_whole(content, &why)) << why;
   for (int p = 0; p < kWriters; ++p)
     for (int i = 0; i < kKeysEach; ++i)
-      EXPECT_EQ(read(writer_section(p).c_str(), ("k" + std::to_string(i)).c_str()),
-                writer_value(p, i));
+      EXPECT_EQ(read(writer_section(p).c_str(), writer_key(i).c_str()), writer_value(p, i));
   const std::string last = read("SHARED", "last");
   bool from_a_writer = false;
   for (int p = 0; p < kWriters; ++p) from_a_writer |= last == writer_value(p, kKeysEach - 1);
