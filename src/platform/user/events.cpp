@@ -156,7 +156,8 @@ void note_input_state(const backend::Event& ev) {
 int read_backend_events() {
   int count = 0;
   backend::Event ev;
-  for (backend::Backend* b = live_backend(); b != nullptr && b->next_event(ev); b = live_backend()) {
+  for (backend::Backend* b = live_backend(); b != nullptr && b->next_event(ev);
+       b = live_backend()) {
     handle_event(ev);
     ++count;
   }
