@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/test_env.h"
 #include "shared/clock_state.h"
 #include "testing.h"
 #include "trace/trace.h"
@@ -69,12 +70,8 @@ struct Call {
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tavrin-app-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_dir = pattern;
-    const char* path = getenv("PATH");
-    m_oldPath = path != nullptr ? path : "";
-    setenv("WINDIR", m_dir.c_str(), 1);
+    ASSERT_FALSE(m_dir.empty());
+    m_windir.set(m_dir);
     m_screen = &win16::testing::use_headless();
     win16::testing::reset_machine();
     win16::testing::clear_fixed_time();
@@ -98,23 +95,22 @@ class AppTest : public ::testing::Test {
     win16::testing::reset_machine();
     win16::testing::clear_fixed_time();
     g_clock = ClockState{};
-    setenv("PATH", m_oldPath.c_str(), 1);
-    unsetenv("WINDIR");
+    // Emptied, so that a fixture set up again (a table's next case) starts
+    // from an empty Windows directory.
     std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir, ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
   }
 
   std::string path(const std::string& name) const { return m_dir + "/" + name; }
 
   void write_file(const std::string& name, const std::string& text) const {
-    std::ofstream(path(name), std::ios::binary) << text;
+    tavrin_test::write_file(path(name), text);
   }
 
+  // The file's text; "" when it cannot be read.
   std::string read_file(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return tavrin_test::read_file(path(name)).value_or("");
   }
 
   // The traced calls with this name, in order.
@@ -147,8 +143,10 @@ class AppTest : public ::testing::Test {
   }
 
   win16::backend::HeadlessBackend* m_screen = nullptr;
-  std::string m_dir;
-  std::string m_oldPath;
+  TempDir m_temp;
+  const std::string m_dir = m_temp.path();
+  ScopedEnv m_windir{"WINDIR"};
+  ScopedEnv m_path{"PATH"};  // tests may change it
   std::vector<Call> m_calls;
 };
 

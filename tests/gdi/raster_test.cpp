@@ -5,51 +5,14 @@
 #include <vector>
 
 #include "gdi/gdi_internal.h"
+#include "surface_check.h"
 #include "win16.h"
 
 namespace {
 
-using win16::gdi::create_dc;
-using win16::gdi::create_memory_dc;
-using win16::gdi::dc_surface;
-using win16::gdi::DcTarget;
-using win16::gdi::destroy_dc;
-using win16::gdi::Surface;
-using win16::gdi::take_damage;
+using namespace gdi_test;
 
 constexpr uint32_t kWhite = 0xFFFFFF;
-
-bool same_rect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-bool is_empty(const RECT& r) {
-  return r.right <= r.left || r.bottom <= r.top;
-}
-
-std::string describe(const RECT& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-         "," + std::to_string(r.bottom);
-}
-
-// The smallest rectangle holding every pixel that differs from `background`.
-RECT changed_bounds(const Surface& s, uint32_t background) {
-  RECT r{s.width, s.height, 0, 0};
-  for (int y = 0; y < s.height; ++y)
-    for (int x = 0; x < s.width; ++x)
-      if (s.at(x, y) != background) {
-        r.left = std::min(r.left, x);
-        r.top = std::min(r.top, y);
-        r.right = std::max(r.right, x + 1);
-        r.bottom = std::max(r.bottom, y + 1);
-      }
-  return is_empty(r) ? RECT{0, 0, 0, 0} : r;
-}
-
-int count_pixels(const Surface& s, uint32_t value) {
-  int n = 0;
-  for (uint32_t p : s.pixels) n += p == value;
-  return n;
-}
 
 class RasterTest : public ::testing::Test {
  protected:
@@ -226,7 +189,7 @@ TEST_F(RasterTest, NullBrushPaintsNothing) {
   SelectObject(hdc, GetStockObject(NULL_BRUSH));
   EXPECT_TRUE(PatBlt(hdc, 0, 0, 40, 30, PATCOPY));
   EXPECT_EQ(count_pixels(surface(), kWhite), 40 * 30);
-  EXPECT_TRUE(is_empty(take_damage(hdc)));
+  EXPECT_TRUE(rect_empty(take_damage(hdc)));
 }
 
 TEST_F(RasterTest, FillRectUsesItsOwnBrushAndLeavesRightAndBottomOut) {
@@ -312,12 +275,12 @@ TEST_F(TargetTest, AClipOutsideTheSurfaceIsCutToIt) {
 // ---------------------------------------------------------------- damage
 
 TEST_F(TargetTest, DamageIsTheUnionOfWhatWasTouchedInSurfacePixels) {
-  EXPECT_TRUE(is_empty(take_damage(hdc)));
+  EXPECT_TRUE(rect_empty(take_damage(hdc)));
   SetPixel(hdc, 0, 0, 0);    // surface 10,5
   SetPixel(hdc, 5, 10, 0);   // surface 15,15
   SetPixel(hdc, 50, 50, 0);  // outside: no damage
   EXPECT_TRUE(same_rect(take_damage(hdc), RECT{10, 5, 16, 16}));
-  EXPECT_TRUE(is_empty(take_damage(hdc)));
+  EXPECT_TRUE(rect_empty(take_damage(hdc)));
   SelectObject(hdc, GetStockObject(BLACK_BRUSH));
   PatBlt(hdc, 1, 1, 2, 2, PATCOPY);
   EXPECT_TRUE(same_rect(destroy_dc(hdc), RECT{11, 6, 13, 8}));
@@ -329,13 +292,13 @@ TEST_F(TargetTest, NothingDrawnMeansNoDamage) {
   MoveTo(hdc, 3, 3);
   SelectObject(hdc, GetStockObject(BLACK_BRUSH));
   PatBlt(hdc, 100, 100, 5, 5, PATCOPY);
-  EXPECT_TRUE(is_empty(destroy_dc(hdc)));
+  EXPECT_TRUE(rect_empty(destroy_dc(hdc)));
   hdc = 0;
 }
 
 TEST(DestroyDc, UnknownHandleGivesAnEmptyRectangle) {
-  EXPECT_TRUE(is_empty(destroy_dc(0x4FFF)));
-  EXPECT_TRUE(is_empty(take_damage(0)));
+  EXPECT_TRUE(rect_empty(destroy_dc(0x4FFF)));
+  EXPECT_TRUE(rect_empty(take_damage(0)));
   EXPECT_EQ(dc_surface(0x1234), nullptr);
 }
 
@@ -351,7 +314,7 @@ TEST(MemoryDc, StartsFilledAndAnEmptyTargetDrawsNothing) {
   EXPECT_TRUE(PatBlt(empty, 0, 0, 10, 10, WHITENESS));
   EXPECT_TRUE(TextOut(empty, 0, 0, "x", 1));
   EXPECT_TRUE(LineTo(empty, 5, 5));
-  EXPECT_TRUE(is_empty(destroy_dc(empty)));
+  EXPECT_TRUE(rect_empty(destroy_dc(empty)));
 }
 
 }  // namespace

@@ -9,63 +9,18 @@
 
 #include "gdi/font.h"
 #include "gdi/gdi_internal.h"
+#include "surface_check.h"
 #include "win16.h"
 
 namespace {
 
-using win16::gdi::create_dc;
-using win16::gdi::create_memory_dc;
-using win16::gdi::dc_surface;
-using win16::gdi::DcTarget;
-using win16::gdi::destroy_dc;
-using win16::gdi::Surface;
-using win16::gdi::take_damage;
+using namespace gdi_test;
 
 constexpr uint32_t kPaper = 0x808080;       // the surface before drawing
 constexpr COLORREF kBack = RGB(0, 0, 255);  // background colour: pixel 0x0000FF
 constexpr uint32_t kBackPixel = 0x0000FF;
 constexpr COLORREF kInk = RGB(255, 255, 0);  // text colour: pixel 0xFFFF00
 constexpr uint32_t kInkPixel = 0xFFFF00;
-
-bool is_empty(const RECT& r) {
-  return r.right <= r.left || r.bottom <= r.top;
-}
-
-std::string describe(const RECT& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-         "," + std::to_string(r.bottom);
-}
-
-#define EXPECT_RECT(actual, l, t, r, b)                                                            \
-  do {                                                                                             \
-    RECT got_ = (actual);                                                                          \
-    EXPECT_TRUE(got_.left == (l) && got_.top == (t) && got_.right == (r) && got_.bottom == (b))    \
-        << "got " << describe(got_) << ", want " << (l) << "," << (t) << "," << (r) << "," << (b); \
-  } while (0)
-
-RECT changed_bounds(const Surface& s, uint32_t background, RECT within = {0, 0, 1 << 20, 1 << 20}) {
-  RECT r{1 << 20, 1 << 20, -1, -1};
-  for (int y = std::max(0, within.top); y < std::min(s.height, within.bottom); ++y)
-    for (int x = std::max(0, within.left); x < std::min(s.width, within.right); ++x)
-      if (s.at(x, y) != background) {
-        r.left = std::min(r.left, x);
-        r.top = std::min(r.top, y);
-        r.right = std::max(r.right, x + 1);
-        r.bottom = std::max(r.bottom, y + 1);
-      }
-  return is_empty(r) ? RECT{0, 0, 0, 0} : r;
-}
-
-int count_in(const Surface& s, const RECT& r, uint32_t value) {
-  int n = 0;
-  for (int y = std::max(0, r.top); y < std::min(s.height, r.bottom); ++y)
-    for (int x = std::max(0, r.left); x < std::min(s.width, r.right); ++x) n += s.at(x, y) == value;
-  return n;
-}
-
-int area(const RECT& r) {
-  return is_empty(r) ? 0 : (r.right - r.left) * (r.bottom - r.top);
-}
 
 class TextTest : public ::testing::Test {
  protected:
@@ -274,7 +229,7 @@ TEST_F(TextTest, TextOutRefusesBadArguments) {
   EXPECT_FALSE(TextOut(0, 0, 0, "x", 1));
   EXPECT_FALSE(TextOut(hdc, 0, 0, "x", -1));
   EXPECT_TRUE(TextOut(hdc, 0, 0, "x", 0));
-  EXPECT_TRUE(is_empty(take_damage(hdc)));
+  EXPECT_TRUE(rect_empty(take_damage(hdc)));
 }
 
 TEST_F(TextTest, ColourSettersGiveThePreviousColour) {

@@ -8,16 +8,16 @@
 #include <filesystem>
 #include <string>
 
+#include "common/test_env.h"
 #include "kernel/kernel_internal.h"
-#include "kernel_test_util.h"
 #include "testing.h"
 #include "win16.h"
 
 namespace {
 
-using kernel_test::ScopedEnv;
-using kernel_test::TempDir;
-using kernel_test::write_file;
+using tavrin_test::ScopedEnv;
+using tavrin_test::TempDir;
+using tavrin_test::write_file;
 
 constexpr BYTE kC = 3, kD = 4, kE = 5, kQ = 17;
 

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include "kernel_test_util.h"
+#include "common/test_env.h"
 #include "testing.h"
 #include "win16.h"
 
 namespace {
 
-using kernel_test::ScopedEnv;
+using tavrin_test::ScopedEnv;
 
 struct Dos {
   BYTE hour = 0xEE, minute = 0xEE, second = 0xEE, hundredths = 0xEE;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "common/test_env.h"
 #include "kernel/kernel_internal.h"
 #include "kernel/module.h"
-#include "kernel_test_util.h"
 #include "trace/trace.h"
 #include "win16.h"
 
@@ -23,10 +23,10 @@ extern char** environ;
 
 namespace {
 
-using kernel_test::read_file;
-using kernel_test::ScopedEnv;
-using kernel_test::TempDir;
-using kernel_test::write_file;
+using tavrin_test::read_file;
+using tavrin_test::ScopedEnv;
+using tavrin_test::TempDir;
+using tavrin_test::write_file;
 
 constexpr auto kDeadline = std::chrono::seconds(20);
 

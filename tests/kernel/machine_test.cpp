@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "kernel_test_util.h"
+#include "common/test_env.h"
 #include "testing.h"
 #include "win16.h"
 
 namespace {
 
-using kernel_test::ScopedEnv;
-using kernel_test::TempDir;
-using kernel_test::write_file;
+using tavrin_test::ScopedEnv;
+using tavrin_test::TempDir;
+using tavrin_test::write_file;
 
 constexpr DWORD kModeBits = WF_STANDARD | WF_ENHANCED;
 

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <limits>
 
+#include "common/test_env.h"
 #include "kernel/kernel_internal.h"
-#include "kernel_test_util.h"
 #include "testing.h"
 #include "win16.h"
 
 namespace {
 
-using kernel_test::TempDir;
-using kernel_test::write_file;
+using tavrin_test::TempDir;
+using tavrin_test::write_file;
 
 constexpr uint64_t KiB = 1024;
 

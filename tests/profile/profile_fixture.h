@@ -13,30 +13,15 @@
 #include <sstream>
 #include <string>
 
+#include "common/test_env.h"
 #include "win16.h"
 
 namespace profile_test {
 
-// Sets or clears one environment variable for the life of the object.
-class EnvVar {
- public:
-  explicit EnvVar(const char* name) : m_name(name) {
-    if (const char* v = getenv(name)) m_saved = v;
-  }
-  ~EnvVar() {
-    if (m_saved) {
-      setenv(m_name.c_str(), m_saved->c_str(), 1);
-    } else {
-      unsetenv(m_name.c_str());
-    }
-  }
-  void set(const std::string& value) { setenv(m_name.c_str(), value.c_str(), 1); }
-  void clear() { unsetenv(m_name.c_str()); }
-
- private:
-  std::string m_name;
-  std::optional<std::string> m_saved;
-};
+using tavrin_test::read_file;
+using tavrin_test::ScopedEnv;
+using tavrin_test::TempDir;
+using tavrin_test::write_file;
 
 // A case's description as a test-name part: letters and digits, '_' between words.
 inline std::string name_part(const char* what) {
@@ -53,24 +38,6 @@ inline std::string name_part(const char* what) {
   return out;
 }
 
-inline std::string make_temp_dir() {
-  char tmpl[] = "/tmp/tavrin-profile-XXXXXX";
-  const char* dir = mkdtemp(tmpl);
-  return dir != nullptr ? dir : "";
-}
-
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void spit(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
 inline bool exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -82,20 +49,13 @@ class ProfileTest : public ::testing::Test {
   static constexpr const char* kFile = "TAVRIN.INI";
 
   void SetUp() override {
-    m_dir = make_temp_dir();
     ASSERT_FALSE(m_dir.empty());
     m_windir.set(m_dir);
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(m_dir, ec);
-  }
 
   std::string path(const std::string& name = kFile) const { return m_dir + "/" + name; }
-  void put(const std::string& content) { spit(path(), content); }
-  std::string file() const { return slurp(path()); }
+  void put(const std::string& content) { write_file(path(), content); }
+  std::string file() const { return read_file(path()).value_or(""); }
 
   // The string the key reads as, with "(default)" for the default.
   std::string read(const char* section, const char* key, int size = 256) {
@@ -108,8 +68,9 @@ class ProfileTest : public ::testing::Test {
     return WritePrivateProfileString(section, key, value, kFile);
   }
 
-  std::string m_dir;
-  EnvVar m_windir{"WINDIR"};
+  TempDir m_temp;
+  const std::string m_dir = m_temp.path();
+  ScopedEnv m_windir{"WINDIR"};
 };
 
 }  // namespace profile_test

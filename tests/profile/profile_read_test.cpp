@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadRules, ::testing::ValuesIn(kReadCases));
 using ReadTest = ProfileTest;
 
 TEST_F(ReadTest, MissingFileGivesDefaultAndCreatesNothing) {
-  EnvVar windir("WINDIR");
+  ScopedEnv windir("WINDIR");
   windir.set(m_dir + "/not/yet");
   EXPECT_EQ(read("TAVRIN", "DATE"), "(default)");
   EXPECT_EQ(GetPrivateProfileInt("TAVRIN", "X", 4, kFile), 4u);

@@ -29,6 +29,13 @@ std::string writer_section(int p) {
 std::string writer_value(int p, int i) {
   return std::to_string(p) + "-" + std::to_string(i);
 }
+// Appended rather than "k" + std::to_string(i), which GCC 12 at -O3 takes
+// for an overlapping copy (a false -Wrestrict).
+std::string writer_key(int i) {
+  std::string key = "k";
+  key += std::to_string(i);
+  return key;
+}
 
 // Writer p: keys k0, k1, ... in order into its own section, and after each
 // one its latest value into the shared key. Exits 0 when every call succeeded.
@@ -36,7 +43,7 @@ std::string writer_value(int p, int i) {
   const std::string section = writer_section(p);
   int failures = 0;
   for (int i = 0; i < keys; ++i) {
-    const std::string key = "k" + std::to_string(i), value = writer_value(p, i);
+    const std::string key = writer_key(i), value = writer_value(p, i);
     if (!WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), "TAVRIN.INI"))
       ++failures;
     if (!WritePrivateProfileString("SHARED", "last", value.c_str(), "TAVRIN.INI")) ++failures;
@@ -80,7 +87,7 @@ bool snapshot_is_whole(const std::string& content, std::string* why) {
     }
     int p = std::stoi(name.substr(1));
     for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i] != "k" + std::to_string(i) + "=" + writer_value(p, static_cast<int>(i)))
+      if (lines[i] != writer_key(static_cast<int>(i)) + "=" + writer_value(p, static_cast<int>(i)))
         return fail("section " + name + " has " + lines[i]);
   }
   return true;
@@ -94,7 +101,7 @@ bool snapshot_is_whole(const std::string& content, std::string* why) {
     pollfd pfd{stop_fd, POLLIN, 0};
     bool stop = poll(&pfd, 1, 0) > 0;
     std::string why;
-    std::string content = slurp(path);
+    std::string content = read_file(path).value_or("");
     if (!snapshot_is_whole(content, &why)) {
       std::fprintf(stderr, "torn snapshot (%s):\n%s\n", why.c_str(), content.c_str());
       _exit(1);
@@ -143,8 +150,7 @@ TEST_F(StressTest, ConcurrentWritersLoseNothingAndReadersNeverSeeATornFile) {
   EXPECT_TRUE(snapshot_is_whole(content, &why)) << why;
   for (int p = 0; p < kWriters; ++p)
     for (int i = 0; i < kKeysEach; ++i)
-      EXPECT_EQ(read(writer_section(p).c_str(), ("k" + std::to_string(i)).c_str()),
-                writer_value(p, i));
+      EXPECT_EQ(read(writer_section(p).c_str(), writer_key(i).c_str()), writer_value(p, i));
   const std::string last = read("SHARED", "last");
   bool from_a_writer = false;
   for (int p = 0; p < kWriters; ++p) from_a_writer |= last == writer_value(p, kKeysEach - 1);
@@ -194,7 +200,7 @@ class TmpfsMount {
 TEST_F(StressTest, AReadOnlyFolderFailsAndKeepsTheFile) {
   const std::string folder = m_dir + "/ro";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-  EnvVar windir("WINDIR");
+  ScopedEnv windir("WINDIR");
   windir.set(folder);
   std::optional<TmpfsMount> fs;
   if (geteuid() == 0) {
@@ -211,7 +217,7 @@ TEST_F(StressTest, AReadOnlyFolderFailsAndKeepsTheFile) {
   EXPECT_FALSE(write("T", "K", "2"));
   EXPECT_FALSE(write("T", "NEW", "2"));
   EXPECT_FALSE(write("T", nullptr, nullptr));
-  EXPECT_EQ(slurp(folder + "/TAVRIN.INI"), "[T]\nK=1\n");
+  EXPECT_EQ(read_file(folder + "/TAVRIN.INI"), "[T]\nK=1\n");
   EXPECT_EQ(read("T", "K"), "1");
   if (!fs) chmod(folder.c_str(), 0700);
 }
@@ -222,7 +228,7 @@ TEST_F(StressTest, AFullDiskFailsAndKeepsTheFile) {
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   TmpfsMount fs(folder);
   if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-  EnvVar windir("WINDIR");
+  ScopedEnv windir("WINDIR");
   windir.set(folder);
   ASSERT_TRUE(write("T", "K", "1"));
   ASSERT_TRUE(write("T", "L", "2"));
@@ -240,7 +246,7 @@ TEST_F(StressTest, AFullDiskFailsAndKeepsTheFile) {
   const std::string big(8000, 'v');
   EXPECT_FALSE(write("T", "K", big.c_str()));
   EXPECT_FALSE(write("T", "NEW", "v"));
-  EXPECT_EQ(slurp(folder + "/TAVRIN.INI"), "[T]\nK=1\nL=2\n");
+  EXPECT_EQ(read_file(folder + "/TAVRIN.INI"), "[T]\nK=1\nL=2\n");
   // No temporary file is left behind.
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder))

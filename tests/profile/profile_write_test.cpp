@@ -171,13 +171,13 @@ TEST_F(WriteTest, PermissionsAreKept) {
 
 TEST_F(WriteTest, ASymlinkIsWrittenThroughAndKept) {
   ASSERT_EQ(mkdir(path("real").c_str(), 0700), 0);
-  spit(path("real/clock.ini"), "[T]\nK=1\n");
+  write_file(path("real/clock.ini"), "[T]\nK=1\n");
   ASSERT_EQ(symlink("real/clock.ini", path().c_str()), 0);
   ASSERT_TRUE(write("T", "K", "2"));
   struct stat st;
   ASSERT_EQ(lstat(path().c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(slurp(path("real/clock.ini")), "[T]\nK=2\n");
+  EXPECT_EQ(read_file(path("real/clock.ini")), "[T]\nK=2\n");
   EXPECT_EQ(read("T", "K"), "2");
 
   // A link to a file not yet there: the file is made where the link points.
@@ -185,7 +185,7 @@ TEST_F(WriteTest, ASymlinkIsWrittenThroughAndKept) {
   ASSERT_TRUE(WritePrivateProfileString("T", "K", "3", "LATER.INI"));
   ASSERT_EQ(lstat(path("LATER.INI").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(slurp(path("real/later.ini")), "[T]\nK=3\n");
+  EXPECT_EQ(read_file(path("real/later.ini")), "[T]\nK=3\n");
 }
 
 TEST_F(WriteTest, ALinkLoopOrADirectoryFails) {
@@ -200,7 +200,7 @@ TEST_F(WriteTest, ALinkLoopOrADirectoryFails) {
 TEST_F(WriteTest, ANamedFolderIsUsedAsItIs) {
   const std::string other = m_dir + "/elsewhere.ini";
   ASSERT_TRUE(WritePrivateProfileString("T", "K", "v", other.c_str()));
-  EXPECT_EQ(slurp(other), "[T]\nK=v\n");
+  EXPECT_EQ(read_file(other), "[T]\nK=v\n");
   EXPECT_FALSE(exists(path()));
   const std::string missing = m_dir + "/no/such/folder.ini";
   EXPECT_FALSE(WritePrivateProfileString("T", "K", "v", missing.c_str()));
@@ -208,13 +208,13 @@ TEST_F(WriteTest, ANamedFolderIsUsedAsItIs) {
 }
 
 TEST_F(WriteTest, TheWindowsDirectoryIsMadeOnFirstWrite) {
-  EnvVar windir("WINDIR");
+  ScopedEnv windir("WINDIR");
   const std::string deep = m_dir + "/a/b";
   windir.set(deep);
   EXPECT_EQ(read("T", "K"), "(default)");
   EXPECT_FALSE(exists(m_dir + "/a"));
   ASSERT_TRUE(write("T", "K", "v"));
-  EXPECT_EQ(slurp(deep + "/TAVRIN.INI"), "[T]\nK=v\n");
+  EXPECT_EQ(read_file(deep + "/TAVRIN.INI"), "[T]\nK=v\n");
   for (const std::string& made : {m_dir + "/a", deep}) {
     struct stat st;
     ASSERT_EQ(stat(made.c_str(), &st), 0);
@@ -223,7 +223,7 @@ TEST_F(WriteTest, TheWindowsDirectoryIsMadeOnFirstWrite) {
 }
 
 TEST_F(WriteTest, TheWindowsDirectoryComesFromTheEnvironment) {
-  EnvVar windir("WINDIR"), xdg("XDG_CONFIG_HOME"), home("HOME");
+  ScopedEnv windir("WINDIR"), xdg("XDG_CONFIG_HOME"), home("HOME");
   using win16::kernel::resolve_in_windows_directory;
   using win16::kernel::windows_directory;
 
@@ -248,7 +248,7 @@ TEST_F(WriteTest, TheWindowsDirectoryComesFromTheEnvironment) {
   // And the files really go there.
   xdg.set(m_dir + "/config");
   ASSERT_TRUE(write("T", "K", "v"));
-  EXPECT_EQ(slurp(m_dir + "/config/tavrin/TAVRIN.INI"), "[T]\nK=v\n");
+  EXPECT_EQ(read_file(m_dir + "/config/tavrin/TAVRIN.INI"), "[T]\nK=v\n");
   EXPECT_EQ(read("T", "K"), "v");
 }
 

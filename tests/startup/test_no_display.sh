@@ -25,7 +25,8 @@ expect_one_line() {
   env "$@" "$TAVRIN_BINARY" >"$WORK/out" 2>"$WORK/err" || rc=$?
   [ "$rc" = 1 ] || fail "$what: status $rc, not 1"
   [ ! -s "$WORK/out" ] || fail "$what: wrote to standard output: $(cat "$WORK/out")"
-  [ "$(wc -l <"$WORK/err")" = 1 ] || fail "$what: not one line on standard error: $(cat "$WORK/err")"
+  [ "$(wc -l <"$WORK/err")" = 1 ] ||
+    fail "$what: not one line on standard error: $(cat "$WORK/err")"
   grep -qF -- "$wanted" "$WORK/err" || fail "$what: \"$wanted\" missing from: $(cat "$WORK/err")"
   if grep -qi "font" "$WORK/err"; then fail "$what: speaks of fonts: $(cat "$WORK/err")"; fi
   echo "ok: $what: $(cat "$WORK/err")"

@@ -20,24 +20,18 @@ int clamp_surface(long v) {
 
 }  // namespace
 
-RECT rect_intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  if (rect_empty(r)) return RECT{0, 0, 0, 0};
-  return r;
-}
-
-RECT rect_union(const RECT& a, const RECT& b) {
-  if (rect_empty(a)) return rect_empty(b) ? RECT{0, 0, 0, 0} : b;
-  if (rect_empty(b)) return a;
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
-
 RECT drawable_rect(const Dc& dc) {
   const Surface* s = dc.target.surface;
   if (s == nullptr) return RECT{0, 0, 0, 0};
   return rect_intersect(dc.target.clip, RECT{0, 0, s->width, s->height});
+}
+
+bool drawable_point(const Dc& dc, int x, int y, POINT* surface_point) {
+  POINT p = to_surface(dc, clamp_coord(x), clamp_coord(y));
+  RECT clip = drawable_rect(dc);
+  if (p.x < clip.left || p.x >= clip.right || p.y < clip.top || p.y >= clip.bottom) return false;
+  *surface_point = p;
+  return true;
 }
 
 POINT to_surface(const Dc& dc, int x, int y) {
@@ -228,10 +222,8 @@ BOOL LineTo(HDC hdc, int x, int y) {
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
   Dc* dc = registry().dc(hdc);
-  if (dc == nullptr) return win16::gdi::kInvalidColor;
-  POINT p = win16::gdi::to_surface(*dc, clamp_coord(x), clamp_coord(y));
-  RECT clip = win16::gdi::drawable_rect(*dc);
-  if (p.x < clip.left || p.x >= clip.right || p.y < clip.top || p.y >= clip.bottom)
+  POINT p;
+  if (dc == nullptr || !win16::gdi::drawable_point(*dc, x, y, &p))
     return win16::gdi::kInvalidColor;
   return win16::gdi::colorref_from_pixel(dc->target.surface->at(p.x, p.y));
 }
@@ -239,10 +231,8 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   WIN16_TRACE(gdi, "SetPixel hdc=0x%04X x=%d y=%d color=0x%06X", hdc, x, y, color);
   Dc* dc = registry().dc(hdc);
-  if (dc == nullptr) return win16::gdi::kInvalidColor;
-  POINT p = win16::gdi::to_surface(*dc, clamp_coord(x), clamp_coord(y));
-  RECT clip = win16::gdi::drawable_rect(*dc);
-  if (p.x < clip.left || p.x >= clip.right || p.y < clip.top || p.y >= clip.bottom)
+  POINT p;
+  if (dc == nullptr || !win16::gdi::drawable_point(*dc, x, y, &p))
     return win16::gdi::kInvalidColor;
   win16::gdi::fill_pixels(*dc, RECT{p.x, p.y, p.x + 1, p.y + 1}, win16::gdi::to_pixel(color));
   return color & 0x00FFFFFF;

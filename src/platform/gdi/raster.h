@@ -8,16 +8,10 @@
 
 #include <algorithm>
 
+#include "gdi/rect.h"
 #include "objects.h"
 
 namespace win16::gdi {
-
-inline bool rect_empty(const RECT& r) {
-  return r.right <= r.left || r.bottom <= r.top;
-}
-RECT rect_intersect(const RECT& a, const RECT& b);
-// The smallest rectangle holding both; an empty one adds nothing.
-RECT rect_union(const RECT& a, const RECT& b);
 
 // Logical coordinates as 16-bit GDI holds them.
 inline int clamp_coord(int v) {
@@ -26,6 +20,8 @@ inline int clamp_coord(int v) {
 
 // Where the context may draw, in surface pixels: its clip within its surface.
 RECT drawable_rect(const Dc& dc);
+// The surface pixel of a logical point, when the context may draw there.
+bool drawable_point(const Dc& dc, int x, int y, POINT* surface_point);
 POINT to_surface(const Dc& dc, int x, int y);
 RECT to_surface(const Dc& dc, const RECT& logical);
 void note_damage(Dc& dc, const RECT& surface_rect);

@@ -184,8 +184,8 @@ RECT copy_cell(Surface& s, const Surface& cell, int x, int y, const RECT& clip) 
     const uint32_t* src = cell.row(row - y) + (clip.left - x);
     uint32_t* dst = s.row(row) + clip.left;
     const int first = first_difference(src, dst, n);
-    if (first == n) continue;
-    const int end = last_difference_end(src, dst, n);
+    const int end = first < n ? last_difference_end(src, dst, n) : first;
+    if (end <= first) continue;  // the row is as it was
     std::memcpy(dst + first, src + first, static_cast<size_t>(end - first) * sizeof *src);
     touched = rect_union(touched, RECT{clip.left + first, row, clip.left + end, row + 1});
   }

@@ -1,5 +1,5 @@
 // state.cpp - the process's window-manager state and its reset.
-#include <algorithm>
+#include <memory>
 
 #include "gdi/gdi_internal.h"
 #include "timer.h"
@@ -49,24 +49,6 @@ void reset(std::unique_ptr<backend::Backend> backend) {
   s.timers->clear();
   s.backend = std::move(backend);
   s.display_lost = false;
-}
-
-RECT rect_union(const RECT& a, const RECT& b) {
-  if (rect_empty(a)) return b;
-  if (rect_empty(b)) return a;
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
-
-RECT rect_intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  if (rect_empty(r)) return RECT{0, 0, 0, 0};
-  return r;
-}
-
-RECT rect_offset(const RECT& r, int dx, int dy) {
-  return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
 }  // namespace win16::user

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "gdi/rect.h"
 #include "gdi/surface.h"
 #include "resource.h"
 #include "win16.h"
@@ -268,12 +269,10 @@ void run_move_loop(HWND hwnd);
 // ---- icons (resources.cpp)
 const Win16Icon* icon_image(HICON icon);
 
-// ---- rectangles
-inline bool rect_empty(const RECT& r) {
-  return r.right <= r.left || r.bottom <= r.top;
-}
-RECT rect_union(const RECT& a, const RECT& b);
-RECT rect_intersect(const RECT& a, const RECT& b);
-RECT rect_offset(const RECT& r, int dx, int dy);
+// ---- rectangles (gdi/rect.h)
+using gdi::rect_empty;
+using gdi::rect_intersect;
+using gdi::rect_offset;
+using gdi::rect_union;
 
 }  // namespace win16::user

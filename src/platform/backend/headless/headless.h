@@ -1,5 +1,7 @@
 // headless.h - an in-memory display for tests: the same window manager
-// above it, no X below. Tests inject input and read what was presented.
+// above it, no X below. Tests inject input and read what was presented; a
+// test may derive from it to play a display that behaves otherwise (one with
+// a connection and a queue of its own, for one).
 #pragma once
 
 #include <deque>

@@ -1,5 +1,6 @@
-// kernel_test_util.h - small RAII helpers the kernel tests share: a temporary
-// folder, an environment variable set for one test, a file written whole.
+// test_env.h - what the tests share around the code under test: a temporary
+// folder, an environment variable set for one test, whole files written and
+// read.
 #pragma once
 
 #include <errno.h>
@@ -12,18 +13,22 @@
 #include <optional>
 #include <string>
 
-namespace kernel_test {
+namespace tavrin_test {
 
+// A fresh folder, removed with all it holds at the end (even when a test
+// took its write permission away).
 class TempDir {
  public:
   TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tavrin-kernel-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavrin-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
   }
   ~TempDir() {
+    if (m_path.empty()) return;
     std::error_code ec;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(m_path, ec);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -36,14 +41,17 @@ class TempDir {
 };
 
 // Sets (or with nullopt unsets) a variable and puts the old value back after.
+// Made with the name alone it changes nothing until set() or clear().
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
+  explicit ScopedEnv(const char* name) : m_name(name) {
     if (const char* old = getenv(name)) m_old = old;
+  }
+  ScopedEnv(const char* name, std::optional<std::string> value) : ScopedEnv(name) {
     if (value)
-      setenv(name, value->c_str(), 1);
+      set(*value);
     else
-      unsetenv(name);
+      clear();
   }
   ~ScopedEnv() {
     if (m_old)
@@ -53,6 +61,9 @@ class ScopedEnv {
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  void set(const std::string& value) { setenv(m_name.c_str(), value.c_str(), 1); }
+  void clear() { unsetenv(m_name.c_str()); }
 
  private:
   std::string m_name;
@@ -84,4 +95,4 @@ inline std::optional<std::string> read_file(const std::string& path) {
   return text;
 }
 
-}  // namespace kernel_test
+}  // namespace tavrin_test
