@@ -3,9 +3,10 @@
 // Each input is the whole text of TAVRIN.INI in a temporary $WINDIR. The
 // fuzzer reads every section and key the file lists (also into small
 // buffers), then writes one key chosen from the input and checks that the
-// value reads back as written, that no other key changed, and that a value
-// with a line break is refused without touching the file; last it deletes the
-// key again. Any broken invariant aborts, so libFuzzer reports it.
+// value reads back as written, that its section is listed, that no other key
+// changed, and that a value with a line break is refused without touching the
+// file; last it deletes the key again. Sections are listed exactly when their
+// keys can be listed. Any broken invariant aborts, so libFuzzer reports it.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -74,10 +75,13 @@ std::string as_read(std::string v) {
   return v;
 }
 
-std::vector<std::string> list(const char* section) {
+// The names a list call gives; nullopt when it gave its default instead (the
+// keys of a missing section).
+std::optional<std::vector<std::string>> list_or_default(const char* section) {
   std::vector<char> buf(kBig);
-  int n = GetPrivateProfileString(section, nullptr, "", buf.data(), kBig, kFile);
+  int n = GetPrivateProfileString(section, nullptr, "\x03 ", buf.data(), kBig, kFile);
   check(n >= 0 && n <= kBig - 2, "list count within the buffer");
+  if (n == 1 && buf[0] == '\x03') return std::nullopt;  // a key list would end in two NULs
   std::vector<std::string> names;
   for (int i = 0; i < n;) {
     std::string name(buf.data() + i);
@@ -85,6 +89,12 @@ std::vector<std::string> list(const char* section) {
     i += static_cast<int>(name.size()) + 1;
   }
   return names;
+}
+
+std::vector<std::string> list(const char* section) {
+  std::optional<std::vector<std::string>> names = list_or_default(section);
+  check(section != nullptr || names.has_value(), "the section list is a list");
+  return names ? *names : std::vector<std::string>();
 }
 
 std::string get_with(const std::string& section, const std::string& key, const char* fallback,
@@ -98,14 +108,21 @@ std::string get_with(const std::string& section, const std::string& key, const c
 }
 
 // The key's value, or nullopt when it is absent: a present key reads the same
-// whatever the default, an absent one reads as each default in turn.
+// whatever the default, an absent one reads as each default in turn, without
+// the default's trailing blanks.
 std::optional<std::string> get(const std::string& section, const std::string& key,
                                int size = kBig) {
-  std::string a = get_with(section, key, "\x01", size);
+  std::string a = get_with(section, key, "\x01 \t", size);
   std::string b = get_with(section, key, "\x02", size);
   if (a == b) return a;
   check(a == "\x01" && b == "\x02", "an absent key gives the default");
   return std::nullopt;
+}
+
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& n : names)
+    if (lower(n) == lower(trim(name))) return true;
+  return false;
 }
 
 using Snapshot = std::map<std::pair<std::string, std::string>, std::string>;
@@ -114,7 +131,9 @@ using Snapshot = std::map<std::pair<std::string, std::string>, std::string>;
 Snapshot snapshot(const std::vector<std::string>& sections) {
   Snapshot all;
   for (size_t s = 0; s < sections.size() && s < kMaxSections; ++s) {
-    std::vector<std::string> keys = list(sections[s].c_str());
+    std::optional<std::vector<std::string>> listed_keys = list_or_default(sections[s].c_str());
+    check(listed_keys.has_value(), "a listed section lists its keys");
+    const std::vector<std::string>& keys = *listed_keys;
     for (size_t k = 0; k < keys.size() && k < kMaxKeys; ++k) {
       std::optional<std::string> value = get(sections[s], keys[k]);
       check(value.has_value(), "a listed key is found");
@@ -129,19 +148,20 @@ Snapshot snapshot(const std::vector<std::string>& sections) {
   return all;
 }
 
-// Whether a name can be written: no line break; a section without ']'; a key
-// that is not empty and reads back as a key.
+// Whether a name can be written: no line break, not empty or only blanks; a
+// key that reads back as a key.
 bool writable_name(const std::string& name, bool is_key) {
   const std::string t = trim(name);
-  if (name.find_first_of("\r\n") != std::string::npos) return false;
-  if (!is_key) return name.find(']') == std::string::npos;
-  return !t.empty() && t.find('=') == std::string::npos && t.front() != ';' && t.front() != '[';
+  if (name.find_first_of("\r\n") != std::string::npos || t.empty()) return false;
+  return !is_key || (t.find('=') == std::string::npos && t.front() != ';' && t.front() != '[');
 }
 
-// A few bytes of the input from offset on, as a name or value (no NUL).
+// A few bytes of the input from offset on, as a name or value: a C string,
+// so it ends at a NUL.
 std::string take(const std::string& input, size_t offset, size_t n) {
   if (input.empty()) return "K";
   std::string s = input.substr(offset % input.size(), n);
+  s = s.substr(0, s.find('\0'));
   return s.empty() ? "K" : s;
 }
 
@@ -159,10 +179,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Names and values are C strings: NULs in the file become blanks.
-  std::string input(reinterpret_cast<const char*>(data), size);
-  for (char& c : input)
-    if (c == '\0') c = ' ';
+  const std::string input(reinterpret_cast<const char*>(data), size);
   {
     std::ofstream out(g_path, std::ios::binary | std::ios::trunc);
     out << input;
@@ -175,7 +192,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t pick = size > 0 ? data[0] : 0;
   std::string section = !sections.empty() && (pick & 1) ? sections[pick % sections.size()]
                                                         : take(input, pick, 1 + pick % 6);
-  std::vector<std::string> keys = list(section.c_str());
+  std::optional<std::vector<std::string>> section_keys = list_or_default(section.c_str());
+  check(section_keys.has_value() == listed(sections, section),
+        "a section's keys can be listed exactly when the section is listed");
+  std::vector<std::string> keys = section_keys ? *section_keys : std::vector<std::string>();
   std::string key = !keys.empty() && (pick & 2) ? keys[(pick >> 2) % keys.size()]
                                                 : take(input, pick * 7, 1 + pick % 5);
   std::string value = take(input, pick * 13, 1 + pick % 40);
@@ -183,6 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c == '\r' || c == '\n') c = ' ';
 
   const std::string old_text = slurp();
+  check(WritePrivateProfileString(nullptr, nullptr, nullptr, kFile) != FALSE, "flushing succeeds");
+  check(slurp() == old_text, "flushing leaves the file");
   if (!WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), kFile)) {
     check(!writable_name(section, false) || !writable_name(key, true),
           "a well-formed write succeeds");
@@ -190,7 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   check(get(section, key) == as_read(value), "the written value reads back");
-  const Snapshot after = snapshot(list(nullptr));
+  const std::vector<std::string> sections_after = list(nullptr);
+  check(listed(sections_after, section), "a written section is listed");
+  const Snapshot after = snapshot(sections_after);
   const std::pair<std::string, std::string> written{lower(trim(section)), lower(trim(key))};
   for (const auto& [where, v] : before) {
     if (where == written) continue;

@@ -1,28 +1,27 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with the `fuzz` preset (clang) and gives each a
-# short run from a few seed files. Exits non-zero when a build fails or a
-# fuzzer finds a crash or a broken invariant.
+# Builds the libFuzzer target with the `fuzz` preset (clang) and gives it a
+# short run that is the same every time: a fixed seed and a fixed number of
+# runs, from the seed corpus in fuzz/corpus. Exits non-zero when the build
+# fails or the fuzzer finds a crash or a broken invariant, and then says how
+# to replay it. For a long run from a random seed: fuzz/explore.sh.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$root/build/fuzz"
 runs="${FUZZ_RUNS:-5000}"
+seed=1
 
-cd "$root"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_profile -j2
-
-work="$(mktemp -d)"
+fuzz_build
+findings="$build/findings/smoke"
+rm -rf "$findings"
+mkdir -p "$findings"
+work="$(mktemp -d)"  # what the run adds to the corpus; dropped afterwards
 trap 'rm -rf "$work"' EXIT
 
-# Seeds: a clock's settings file as the program writes it, with CRLF lines,
-# and one with the odd corners of the format.
-mkdir -p "$work/profile"
-printf '[TAVRIN]\nX=4\nY=4\nDATE=ALPHA\nCLOCK=YES\nCLONES=1\n\n[TAVRIN1]\nBACKGROUND=255 255 255\n' \
-  >"$work/profile/clock"
-printf '[TAVRIN]\r\nTIME=24\r\nDRIVE=C\r\n' >"$work/profile/crlf"
-printf 'orphan=1\n; comment\n[ A ]\n k = "quoted" \nk=dup\nno equals\n[a]\nK=\n[B]\r' \
-  >"$work/profile/corners"
-
-"$build/fuzz/fuzz_profile" -runs="$runs" -max_len=4096 -artifact_prefix="$build/" \
-  "$work/profile"
+# Without comparison-guided mutations (they pick up stack addresses, which
+# change from run to run) and without re-reading the corpus (on a timer), the
+# same seed makes the same inputs every time.
+if ! "$fuzzer" -seed="$seed" -runs="$runs" -max_len=4096 -use_cmp=0 -use_memmem=0 -reload=0 \
+  -artifact_prefix="$findings/" "$work" "$corpus"; then
+  report_findings "$findings"
+  exit 1
+fi

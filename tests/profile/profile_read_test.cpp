@@ -1,6 +1,7 @@
 // Reading settings files: how names, values and lines are read, buffers cut,
 // numbers parsed and names listed.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "profile_fixture.h"
@@ -9,12 +10,15 @@
 namespace profile_test {
 namespace {
 
+using namespace std::string_view_literals;  // "...\0..."sv keeps the NULs of a file
+
 struct ReadCase {
   const char* what;
-  const char* content;
+  std::string_view content;
   const char* section;
-  const char* key;
+  const char* key;       // nullptr: the section's key list
   const char* expected;  // "(default)" when the default must come back
+  const char* fallback = "(default)";
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) {
@@ -49,6 +53,30 @@ const ReadCase kReadCases[] = {
     {"CRLF and no final newline", "[T]\r\nK=v", "T", "K", "v"},
     {"a lone CR at the end", "[T]\r\nK=v\r", "T", "K", "v"},
     {"mixed line endings", "[T]\r\nA=1\nK=v\r\n", "T", "K", "v"},
+    {"CR CR LF ends the line at the first CR", "[T]\nCLOCK=NO\r\r\n", "T", "CLOCK", "NO"},
+    {"lines that end in CR alone", "[T]\rA=1\rK=v\r", "T", "K", "v"},
+    {"CR alone before a later section", "[A]\rK=1\r[T]\rK=v", "T", "K", "v"},
+    {"a byte-order mark is no part of the first header", "\xEF\xBB\xBF[T]\nK=v\n", "T", "K",
+     "v"},
+    {"a NUL ends a value", "[T]\nA=be\0fore\n"sv, "T", "A", "be"},
+    {"a NUL ends a key name", "[T]\nN\0K=5\n"sv, "T", "N", "5"},
+    {"a NUL ends a section name", "[T\0X]\nK=5\n"sv, "T", "K", "5"},
+    {"blanks before a NUL go", "[T]\nA= be \0fore\n"sv, "T", "A", "be"},
+    {"the default loses its trailing blanks", "[T]\n", "T", "K", " (d)", " (d) \t "},
+    {"a '[' line without ']' does not end the section", "[A]\nK=1\n[B\nL=2\n", "A", "L", "2"},
+    {"nor does it start one", "[A]\n[B\nL=2\n", "B", "L", "(default)"},
+    {"a section name runs to the last ']'", "[a]b] x\nK=1\n", "A]B", "K", "1"},
+    {"a section without a name cannot be read", "[]\nK=1\n", "", "K", "(default)"},
+    {"nor one named with blanks", "[ \t ]\nK=1\n", "  ", "K", "(default)"},
+    {"nor one whose name a NUL ends at once", "[\0T]\nK=1\n"sv, "", "K", "(default)"},
+    {"a header without a name ends the section before it", "[A]\nK=1\n[]\nL=2\n", "A", "L",
+     "(default)"},
+    {"listing the keys of a missing section gives the default", "[A]\nK=1\n", "B", nullptr,
+     "(default)"},
+    {"listing the keys of a section without a name gives the default", "[ ]\nK=1\n", " ",
+     nullptr, "(default)"},
+    {"listing the keys of a section without keys gives nothing", "[B]\n; none\n", "B", nullptr,
+     ""},
     {"a key of another section", "[A]\nK=1\n[B]\nL=2\n", "B", "K", "(default)"},
     {"text after the header's ']'", "[T] ; the clock\nK=v\n", "T", "K", "v"},
     {"a missing section", "[A]\nK=1\n", "B", "K", "(default)"},
@@ -61,7 +89,7 @@ class ReadRules : public ProfileTest, public ::testing::WithParamInterface<ReadC
 TEST_P(ReadRules, ReadsAsWindowsDoes) {
   const ReadCase& c = GetParam();
   put(c.content);
-  EXPECT_EQ(read(c.section, c.key), c.expected) << c.what;
+  EXPECT_EQ(read(c.section, c.key, 256, c.fallback), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadRules, ::testing::ValuesIn(kReadCases));
@@ -178,11 +206,12 @@ std::vector<std::string> split_list(const char* buf, int count) {
 }
 
 TEST_F(ReadTest, NullSectionOrKeyListsNames) {
-  put("x=0\n[A]\nx=1\n[B]\ny=2\nY=dup\n; z=no\nz=3\n[a]\nw=4\n");
+  // A byte-order mark, a section without a name and a '[' line that is no header.
+  put("\xEF\xBB\xBF[A]\nx=1\n[ ]\nq=0\n[B]\ny=2\nY=dup\n; z=no\n[C\nz=3\n[a]\nw=4\n[x]y]\n");
   char buf[64];
   int n = GetPrivateProfileString(nullptr, nullptr, "d", buf, sizeof buf, kFile);
-  EXPECT_EQ(split_list(buf, n), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(n, 4);
+  EXPECT_EQ(split_list(buf, n), (std::vector<std::string>{"A", "B", "x]y"}));
+  EXPECT_EQ(n, 8);
   EXPECT_EQ(buf[n], '\0');
   n = GetPrivateProfileString("b", nullptr, "d", buf, sizeof buf, kFile);
   EXPECT_EQ(split_list(buf, n), (std::vector<std::string>{"y", "z"}));

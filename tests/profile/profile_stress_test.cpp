@@ -1,15 +1,18 @@
 // Settings files under pressure: many writer processes at once with a reader
-// watching, a writer killed mid-way, a read-only folder and a full disk.
+// watching, a writer killed mid-way, a lock held by another process, a
+// read-only folder and a full disk.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -19,6 +22,20 @@
 
 namespace profile_test {
 namespace {
+
+using std::chrono::milliseconds;
+using win16::kernel::profile::set_lock_wait;
+
+// Calls done() every millisecond until it gives true or limit has passed; its last answer.
+template <typename Fn>
+bool poll_until(Fn done, milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    usleep(1000);
+  }
+  return true;
+}
 
 constexpr int kWriters = 8;
 constexpr int kKeysEach = 30;
@@ -40,6 +57,9 @@ std::string writer_key(int i) {
 // Writer p: keys k0, k1, ... in order into its own section, and after each
 // one its latest value into the shared key. Exits 0 when every call succeeded.
 [[noreturn]] void run_writer(int p, int keys) {
+  // These writers test that nothing is lost or torn; on a busy machine one may
+  // wait longer than a user's write would for the seven others.
+  set_lock_wait(std::chrono::seconds(60));
   const std::string section = writer_section(p);
   int failures = 0;
   for (int i = 0; i < keys; ++i) {
@@ -162,17 +182,121 @@ TEST_F(StressTest, AWriterKilledMidwayLeavesAWholeFile) {
   ASSERT_GE(pid, 0);
   if (pid == 0) run_writer(0, 100000);
   // Let it get going, then kill it wherever it is.
-  for (int tries = 0; tries < 2000 && read("W0", "k5") == "(default)"; ++tries) usleep(1000);
+  const bool started =
+      poll_until([&] { return read("W0", "k5") != "(default)"; }, std::chrono::seconds(60));
   kill(pid, SIGKILL);
   EXPECT_EQ(wait_exit_code(pid), 128 + SIGKILL);
+  ASSERT_TRUE(started) << "the writer never wrote k5";
 
   std::string why;
   EXPECT_TRUE(snapshot_is_whole(file(), &why)) << why;
   EXPECT_EQ(read("W0", "k5"), "0-5");
-  // The lock died with it: the next write goes through.
+  // The lock died with it: the next write goes through, and removes the
+  // temporary file the killed writer may have left.
   EXPECT_TRUE(write("AFTER", "k", "v"));
   EXPECT_EQ(read("AFTER", "k"), "v");
   EXPECT_EQ(read("W0", "k0"), "0-0");
+  EXPECT_EQ(names_in(m_dir), (std::set<std::string>{"TAVRIN.INI", "TAVRIN.INI.lock"}));
+}
+
+// Another process that holds a lock file's flock from the constructor on:
+// until release(), or until it sees a writer blocked on the lock.
+class LockHolder {
+ public:
+  enum class Until { released, a_writer_waits };
+
+  LockHolder(const std::string& lock_path, Until until) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      close(ready[0]);
+      close(release[1]);
+      hold(lock_path, until, ready[1], release[0]);
+    }
+    close(ready[1]);
+    close(release[0]);
+    m_release = release[1];
+    char byte = 0;
+    m_holding = m_pid > 0 && ::read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  ~LockHolder() { release(); }
+
+  bool holding() const { return m_holding; }
+  // Lets the lock go; the holder's exit code (1: it never saw a writer wait).
+  int release() {
+    if (m_release >= 0) close(m_release);
+    m_release = -1;
+    int code = m_pid > 0 ? wait_exit_code(m_pid) : -1;
+    m_pid = -1;
+    return code;
+  }
+
+ private:
+  [[noreturn]] static void hold(const std::string& lock_path, Until until, int ready,
+                                int release) {
+    int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    struct stat st;
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || fstat(fd, &st) != 0) _exit(2);
+    if (::write(ready, "r", 1) != 1) _exit(2);
+    if (until == Until::released) {
+      char byte;
+      while (::read(release, &byte, 1) > 0) {
+      }
+      _exit(0);
+    }
+    // A blocked flock shows in /proc/locks as "-> FLOCK ... <dev>:<inode> ...".
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    _exit(poll_until(
+              [&] {
+                const std::string locks = slurp("/proc/locks");
+                for (size_t at = locks.find("-> FLOCK"); at != std::string::npos;
+                     at = locks.find("-> FLOCK", at + 1))
+                  if (locks.substr(at, locks.find('\n', at) - at).find(inode) != std::string::npos)
+                    return true;
+                return false;
+              },
+              std::chrono::seconds(20))
+              ? 0
+              : 1);
+  }
+
+  pid_t m_pid = -1;
+  int m_release = -1;
+  bool m_holding = false;
+};
+
+TEST_F(StressTest, AWriterGivesUpOnAHeldLockAndLeavesTheFile) {
+  put("[T]\nK=1\n");
+  const milliseconds wait(300);
+  set_lock_wait(wait);
+  LockHolder holder(path("TAVRIN.INI.lock"), LockHolder::Until::released);
+  ASSERT_TRUE(holder.holding());
+  for (const char* asked : {"TAVRIN.INI", "tavrin.ini"}) {  // every spelling meets on one lock
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WritePrivateProfileString("T", "K", "2", asked)) << asked;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, wait) << asked;
+  }
+  EXPECT_EQ(file(), "[T]\nK=1\n");
+  EXPECT_EQ(names_in(m_dir), (std::set<std::string>{"TAVRIN.INI", "TAVRIN.INI.lock"}));
+  EXPECT_EQ(read("T", "K"), "1") << "reading takes no lock";
+
+  EXPECT_EQ(holder.release(), 0);
+  EXPECT_TRUE(write("T", "K", "2"));
+  EXPECT_EQ(file(), "[T]\nK=2\n");
+}
+
+TEST_F(StressTest, AWaitingWriterWritesOnceTheLockIsFreed) {
+  put("[T]\nK=1\n");
+  set_lock_wait(std::chrono::seconds(60));
+  LockHolder holder(path("TAVRIN.INI.lock"), LockHolder::Until::a_writer_waits);
+  ASSERT_TRUE(holder.holding());
+  EXPECT_TRUE(write("T", "K", "2"));
+  EXPECT_EQ(holder.release(), 0) << "the holder saw no writer wait";
+  EXPECT_EQ(file(), "[T]\nK=2\n");
 }
 
 // A small tmpfs at a folder, unmounted when the object goes.

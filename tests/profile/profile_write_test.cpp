@@ -1,10 +1,11 @@
 // Writing settings files: where keys and sections go, what stays byte for
 // byte, what is refused, and where files live.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kernel/windir.h"
 #include "profile_fixture.h"
@@ -12,13 +13,17 @@
 namespace profile_test {
 namespace {
 
+using namespace std::string_view_literals;  // "...\0..."sv keeps the NULs of a file
+
+constexpr std::string_view kNoFile;  // as before: there is no file
+
 struct WriteCase {
   const char* what;
-  const char* before;  // nullptr: no file
+  std::string_view before;
   const char* section;
   const char* key;
   const char* value;
-  const char* after;
+  std::string_view after;
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) {
@@ -42,7 +47,7 @@ const WriteCase kWriteCases[] = {
      "[A]\nx=1\n\n[B]\nk=v\n"},
     {"a new section after a trailing blank line", "[A]\nx=1\n\n", "B", "k", "v",
      "[A]\nx=1\n\n[B]\nk=v\n"},
-    {"a new file", nullptr, "TAVRIN", "X", "4", "[TAVRIN]\nX=4\n"},
+    {"a new file", kNoFile, "TAVRIN", "X", "4", "[TAVRIN]\nX=4\n"},
     {"an empty file", "", "TAVRIN", "X", "4", "[TAVRIN]\nX=4\n"},
     {"a new key after a last line without newline", "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2\n"},
     {"CRLF kept when replacing", "[A]\r\nx=1\r\n", "A", "x", "2", "[A]\r\nx=2\r\n"},
@@ -50,7 +55,32 @@ const WriteCase kWriteCases[] = {
      "[A]\r\nx=1\r\ny=2\r\n[B]\r\n"},
     {"CRLF kept for a new section", "[A]\r\nx=1\r\n", "B", "k", "v",
      "[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n"},
-    {"a lone CR at the end becomes CRLF", "[A]\r\nx=1\r", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
+    {"a lone CR at the end ends the line", "[A]\r\nx=1\r", "A", "y", "2", "[A]\r\nx=1\ry=2\r\n"},
+    {"CR CR LF: the value is replaced, the endings stay", "[T]\r\nCLOCK=NO\r\r\n", "T", "CLOCK",
+     "YES", "[T]\r\nCLOCK=YES\r\r\n"},
+    {"CR alone kept for a new key", "[T]\rA=1\r", "T", "K", "v", "[T]\rA=1\rK=v\r"},
+    {"CR alone kept for a new section", "[T]\rA=1\r", "U", "k", "v", "[T]\rA=1\r\r[U]\rk=v\r"},
+    {"a byte-order mark stays first; its section is changed in place", "\xEF\xBB\xBF[T]\nK=v\n",
+     "T", "K", "w", "\xEF\xBB\xBF[T]\nK=w\n"},
+    {"a new key in the section after a byte-order mark", "\xEF\xBB\xBF[T]\nK=v\n", "T", "L", "1",
+     "\xEF\xBB\xBF[T]\nK=v\nL=1\n"},
+    {"deleting the first section keeps the byte-order mark", "\xEF\xBB\xBF[T]\nK=v\n[U]\n", "T",
+     nullptr, nullptr, "\xEF\xBB\xBF[U]\n"},
+    {"a file that is only a byte-order mark", "\xEF\xBB\xBF", "T", "K", "v",
+     "\xEF\xBB\xBF[T]\nK=v\n"},
+    {"a value a NUL ends is replaced whole", "[T]\nA=be\0fore\nB=1\n"sv, "T", "A", "x",
+     "[T]\nA=x\nB=1\n"},
+    {"a key a NUL ends is found by its name", "[T]\nN\0K=5\n"sv, "T", "N", "6",
+     "[T]\nN\0K=6\n"sv},
+    {"a section a NUL ends is found by its name", "[T\0X]\nK=5\n"sv, "t", "K", "6",
+     "[T\0X]\nK=6\n"sv},
+    {"a '[' line without ']' does not end the section", "[A]\nx=1\n[B\ny=1\n", "A", "y", "2",
+     "[A]\nx=1\n[B\ny=2\n"},
+    {"a section named up to the last ']'", "[a]b]\nK=1\n", "A]B", "K", "2", "[a]b]\nK=2\n"},
+    {"a new section whose name holds ']'", "[A]\n", "x]y", "k", "v", "[A]\n\n[x]y]\nk=v\n"},
+    {"a header without a name ends the section before it", "[A]\nx=1\n[]\ny=2\n", "A", "y", "3",
+     "[A]\nx=1\ny=3\n[]\ny=2\n"},
+    {"flushing changes nothing", "[A]\nx=1\n", nullptr, nullptr, nullptr, "[A]\nx=1\n"},
     {"comments, orphans and other sections stay byte for byte",
      "orphan=1\n;\t\x01\xFF comment \n[B]\n  odd line\nk = v ; c\n[A]\nx=1\n\n[C]\t\nq=\n", "A",
      "x", "2",
@@ -75,7 +105,7 @@ class WriteRules : public ProfileTest, public ::testing::WithParamInterface<Writ
 
 TEST_P(WriteRules, ChangesOnlyWhatItMust) {
   const WriteCase& c = GetParam();
-  if (c.before != nullptr) put(c.before);
+  if (c.before.data() != nullptr) put(c.before);
   EXPECT_TRUE(write(c.section, c.key, c.value)) << c.what;
   EXPECT_EQ(file(), c.after) << c.what;
 }
@@ -83,16 +113,6 @@ TEST_P(WriteRules, ChangesOnlyWhatItMust) {
 INSTANTIATE_TEST_SUITE_P(Cases, WriteRules, ::testing::ValuesIn(kWriteCases));
 
 using WriteTest = ProfileTest;
-
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
 
 TEST_F(WriteTest, WrittenValuesReadBack) {
   ASSERT_TRUE(write("TAVRIN", "DATE", "NUMBERIC"));
@@ -123,14 +143,16 @@ TEST_F(WriteTest, WritingTheValueAKeyHasLeavesTheFileUntouched) {
   EXPECT_EQ(file(), "[T]\nK = v\nQ=\"quoted\"\n");
 }
 
-TEST_F(WriteTest, DeletingFromAMissingFileCreatesNothing) {
+TEST_F(WriteTest, DeletingFromAMissingFileOrFlushingCreatesNothing) {
   EXPECT_TRUE(write("T", "K", nullptr));
   EXPECT_TRUE(write("T", nullptr, nullptr));
+  EXPECT_TRUE(write(nullptr, nullptr, nullptr));
+  EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr));
   EXPECT_FALSE(exists(path()));
 }
 
 TEST_F(WriteTest, LineBreaksAndUnreadableNamesAreRefused) {
-  const char* original = "[T]\r\nK=v\r\n";
+  const char* original = "[T]\r\nK=v\r\n[ ]\r\nK=w\r\n";
   put(original);
   struct Bad {
     const char* section;
@@ -141,8 +163,11 @@ TEST_F(WriteTest, LineBreaksAndUnreadableNamesAreRefused) {
       {"T", "K", "a\nb"},  {"T", "K", "a\rb"},        {"T", "K", "\n"},
       {"T\n", "K", "v"},   {"A\rB", "K", "v"},        {"T", "K\nX", "v"},
       {"T", "a=b", "v"},   {"T", ";K", "v"},          {"T", "[K", "v"},
-      {"T", "", "v"},      {"T", "  ", "v"},          {"a]b", "K", "v"},
-      {nullptr, "K", "v"}, {"T\n", nullptr, nullptr},
+      {"T", "", "v"},      {"T", "  ", "v"},          {nullptr, "K", "v"},
+      {"T\n", nullptr, nullptr},
+      // A section without a name cannot be written or deleted, as it cannot be read.
+      {"", "K", "v"},      {" \t", "K", "v"},        {"", "K", nullptr},
+      {" ", nullptr, nullptr},
   };
   for (const Bad& b : bad) {
     EXPECT_FALSE(write(b.section, b.key, b.value))
@@ -252,13 +277,104 @@ TEST_F(WriteTest, TheWindowsDirectoryComesFromTheEnvironment) {
   EXPECT_EQ(read("T", "K"), "v");
 }
 
+// A file without write permission is read-only whoever writes, root included.
 TEST_F(WriteTest, AReadOnlyFileIsNotRewritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  struct ModeCase {
+    mode_t mode;
+    bool writable;
+  };
+  const ModeCase cases[] = {{0444, false}, {0400, false}, {0555, false}, {0644, true}, {0600, true}};
+  for (const ModeCase& c : cases) {
+    put("[T]\nK=1\n");
+    ASSERT_EQ(chmod(path().c_str(), c.mode), 0);
+    EXPECT_EQ(write("T", "K", "2"), c.writable ? TRUE : FALSE) << std::oct << c.mode;
+    EXPECT_EQ(write("T", "NEW", nullptr), TRUE) << "nothing to delete, nothing refused";
+    if (c.writable) {
+      EXPECT_EQ(file(), "[T]\nK=2\n") << std::oct << c.mode;
+      continue;
+    }
+    EXPECT_TRUE(write("T", "K", "1")) << "nothing to change, nothing refused";
+    EXPECT_FALSE(write("T", "K", nullptr));
+    EXPECT_FALSE(write("T", nullptr, nullptr));
+    EXPECT_EQ(file(), "[T]\nK=1\n") << std::oct << c.mode;
+    struct stat st;
+    ASSERT_EQ(stat(path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    chmod(path().c_str(), 0644);  // so that the next case can put its file
+  }
+}
+
+struct SpellingCase {
+  const char* what;
+  std::vector<const char*> on_disk;  // each holds [T] K=<its own name>
+  const char* asked;
+  const char* found;  // the file read and written; nullptr: none, a new one is made
+};
+
+// As on Windows, the file is found whatever the case of its name.
+TEST_F(WriteTest, TheFileIsFoundWhateverTheCaseOfItsName) {
+  const SpellingCase cases[] = {
+      {"small letters on disk", {"tavrin.ini"}, "TAVRIN.INI", "tavrin.ini"},
+      {"mixed case on disk", {"Tavrin.Ini"}, "TAVRIN.INI", "Tavrin.Ini"},
+      {"mixed case asked", {"TAVRIN.INI"}, "tavrin.Ini", "TAVRIN.INI"},
+      {"the exact spelling wins", {"tavrin.ini", "Tavrin.Ini", "TAVRIN.INI"}, "tavrin.ini",
+       "tavrin.ini"},
+      {"else the first in byte order", {"tavrin.ini", "Tavrin.Ini", "tAVRIN.INI"}, "TAVRIN.INI",
+       "Tavrin.Ini"},
+      {"a new file gets the name as asked", {"other.ini"}, "Tavrin.Ini", nullptr},
+  };
+  for (const SpellingCase& c : cases) {
+    std::filesystem::remove_all(m_dir);
+    ASSERT_TRUE(std::filesystem::create_directory(m_dir));
+    for (const char* name : c.on_disk) spit(path(name), std::string("[T]\nK=") + name + "\n");
+    char buf[32];
+    GetPrivateProfileString("T", "K", "(default)", buf, sizeof buf, c.asked);
+    EXPECT_STREQ(buf, c.found ? c.found : "(default)") << c.what;
+
+    ASSERT_TRUE(WritePrivateProfileString("T", "K", "new", c.asked)) << c.what;
+    const char* written = c.found ? c.found : c.asked;
+    EXPECT_EQ(slurp(path(written)), "[T]\nK=new\n") << c.what;
+    std::set<std::string> expected{written, "TAVRIN.INI.lock"};
+    for (const char* name : c.on_disk) {
+      expected.insert(name);
+      if (std::string_view(name) != written) {
+        EXPECT_EQ(slurp(path(name)), std::string("[T]\nK=") + name + "\n") << c.what;
+      }
+    }
+    EXPECT_EQ(names_in(m_dir), expected) << c.what;
+  }
+
+  // A folder given with the name is used as spelled; the file in it is found.
+  ASSERT_EQ(mkdir(path("Sub").c_str(), 0700), 0);
+  spit(path("Sub/Clock.Ini"), "[T]\nK=1\n");
+  const std::string asked = path("Sub/CLOCK.INI");
+  ASSERT_TRUE(WritePrivateProfileString("T", "K", "2", asked.c_str()));
+  EXPECT_EQ(slurp(path("Sub/Clock.Ini")), "[T]\nK=2\n");
+  EXPECT_FALSE(exists(asked));
+}
+
+// A writer's temporary files exist only while it holds the lock; the next
+// writer removes those a killed one left, and nothing else.
+TEST_F(WriteTest, TemporaryFilesOfDeadWritersAreRemoved) {
+  struct Leftover {
+    const char* name;
+    bool removed;
+  };
+  const Leftover leftovers[] = {
+      {".TAVRIN.INI.a1B2c3.tmp", true},  {".tavrin.ini.XYZ789.tmp", true},
+      {".TAVRIN.INI.backup", false},     {".TAVRIN.INI.a1B2c.tmp", false},
+      {".TAVRIN.INI.a1-2c3.tmp", false}, {".OTHER.INI.a1B2c3.tmp", false},
+      {"TAVRIN.INI.a1B2c3.tmp", false},  {".TAVRIN.INI.a1B2c3.tmpx", false},
+  };
   put("[T]\nK=1\n");
-  ASSERT_EQ(chmod(path().c_str(), 0444), 0);
-  EXPECT_FALSE(write("T", "K", "2"));
-  EXPECT_TRUE(write("T", "K", "1")) << "nothing to change, nothing refused";
-  EXPECT_EQ(file(), "[T]\nK=1\n");
+  std::set<std::string> expected{"TAVRIN.INI", "TAVRIN.INI.lock"};
+  for (const Leftover& l : leftovers) {
+    spit(path(l.name), std::string(100000, 'x'));
+    if (!l.removed) expected.insert(l.name);
+  }
+  ASSERT_TRUE(write("T", "K", "2"));
+  EXPECT_EQ(names_in(m_dir), expected);
+  EXPECT_EQ(file(), "[T]\nK=2\n");
 }
 
 }  // namespace

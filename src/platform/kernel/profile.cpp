@@ -35,10 +35,10 @@ std::string traced(std::string_view s) {
   return traced(std::string(s).c_str());
 }
 
-// The path a file name stands for; names without a folder are in the
-// Windows directory.
+// The path a file name stands for: names without a folder are in the
+// Windows directory, and the file is found whatever the case of its name.
 std::string file_path(const char* name) {
-  return name == nullptr ? std::string() : resolve_in_windows_directory(name);
+  return name == nullptr ? std::string() : find_spelling(resolve_in_windows_directory(name));
 }
 
 bool in_windows_directory(const char* name) {
@@ -145,13 +145,17 @@ int GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault
     std::optional<std::string> content;
     if (lpFileName != nullptr) content = read_file(path);
     std::string_view text = content ? std::string_view(*content) : std::string_view();
+    // As Windows does, the default loses its trailing blanks like a value read.
+    const std::string_view fallback = trim_end(lpDefault != nullptr ? lpDefault : "");
     if (lpAppName == nullptr) {
       result = copy_list(section_names(text), lpReturnedString, nSize);
     } else if (lpKeyName == nullptr) {
-      result = copy_list(key_names(text, lpAppName), lpReturnedString, nSize);
+      std::optional<std::vector<std::string_view>> keys = key_names(text, lpAppName);
+      result = keys ? copy_list(*keys, lpReturnedString, nSize)
+                    : copy_cut(fallback, lpReturnedString, nSize);
     } else {
       std::optional<std::string_view> value = find_value(text, lpAppName, lpKeyName);
-      result = copy_cut(value ? *value : (lpDefault ? lpDefault : ""), lpReturnedString, nSize);
+      result = copy_cut(value ? *value : fallback, lpReturnedString, nSize);
     }
   }
   if (tracing()) {
@@ -176,7 +180,11 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
                      (lpKeyName == nullptr || writable_key(lpKeyName)) &&
                      (lpString == nullptr || writable_value(lpString));
   const bool deleting = lpKeyName == nullptr || lpString == nullptr;
-  if (!valid) {
+  if (lpAppName == nullptr && lpKeyName == nullptr && lpString == nullptr) {
+    // Windows' flush of its cached copy; every write here is already on disk.
+    outcome = "flushed";
+    result = TRUE;
+  } else if (!valid) {
     // A name or value that would not read back as written: the file stays.
   } else if (deleting && file_absent(path)) {
     outcome = "unchanged";

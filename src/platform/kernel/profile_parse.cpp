@@ -12,63 +12,84 @@ namespace win16::kernel::profile {
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool has_line_break(std::string_view s) {
   return s.find_first_of("\r\n") != npos;
 }
 
-// The line that starts at pos; pos moves to the start of the next one.
+// The part of s before its first NUL: as Windows reads a name or value, a NUL
+// ends it.
+std::string_view before_nul(std::string_view s) {
+  return s.substr(0, s.find('\0'));
+}
+
+// The line that starts at pos; pos moves to the start of the next one. LF,
+// CRLF and a CR alone each end a line.
 Line next_line(std::string_view content, size_t& pos) {
-  size_t start = pos;
-  size_t nl = content.find('\n', start);
-  size_t end = nl == npos ? content.size() : nl;
-  pos = nl == npos ? content.size() : nl + 1;
-  size_t text_end = end;
-  if (text_end > start && content[text_end - 1] == '\r') --text_end;
-  return Line{content.substr(start, text_end - start), content.substr(text_end, pos - text_end)};
+  const size_t start = pos;
+  const size_t end = content.find_first_of("\r\n", start);
+  if (end == npos) {
+    pos = content.size();
+    return Line{content.substr(start), std::string_view()};
+  }
+  pos = end + 1;
+  if (content[end] == '\r' && pos < content.size() && content[pos] == '\n') ++pos;
+  return Line{content.substr(start, end - start), content.substr(end, pos - end)};
 }
 
 // Calls fn(line, info) for each line until fn gives false.
 template <typename Fn>
 void for_each_line(std::string_view content, Fn fn) {
-  size_t pos = 0;
+  size_t pos = byte_order_mark(content).size();
   while (pos < content.size()) {
     Line line = next_line(content, pos);
     if (!fn(line, classify(line.text))) return;
   }
 }
 
-// Calls fn(info) for each key line of the first section named section.
+// Whether a header names section (already trimmed); a section without a
+// name is never named.
+bool names_section(const LineInfo& info, std::string_view section) {
+  return info.kind == LineKind::section && !section.empty() && iequals(info.name, section);
+}
+
+// Calls fn(info) for each key line of the first section named section;
+// false when there is no such section.
 template <typename Fn>
-void for_each_key(std::string_view content, std::string_view section, Fn fn) {
+bool for_each_key(std::string_view content, std::string_view section, Fn fn) {
   section = trim(section);
   enum class State { before, inside } state = State::before;
   for_each_line(content, [&](const Line&, const LineInfo& info) {
     if (info.kind == LineKind::section) {
       if (state == State::inside) return false;
-      if (iequals(info.name, section)) state = State::inside;
+      if (names_section(info, section)) state = State::inside;
       return true;
     }
     if (state == State::inside && info.kind == LineKind::key) return fn(info);
     return true;
   });
+  return state == State::inside;
 }
 
-// A line ending that really ends the line: a last line's missing (or lone
-// '\r') ending becomes a full one.
+// A line ending that really ends the line: a last line's missing ending
+// becomes the file's own.
 std::string_view terminated(std::string_view ending, std::string_view eol) {
-  if (ending.empty()) return eol;
-  if (ending == "\r") return "\r\n";
-  return ending;
+  return ending.empty() ? eol : ending;
 }
 
 }  // namespace
 
 std::vector<Line> split_lines(std::string_view content) {
   std::vector<Line> lines;
-  size_t pos = 0;
+  size_t pos = byte_order_mark(content).size();
   while (pos < content.size()) lines.push_back(next_line(content, pos));
   return lines;
+}
+
+std::string_view byte_order_mark(std::string_view content) {
+  return content.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark
+                                                                     : std::string_view();
 }
 
 bool is_blank(char c) {
@@ -77,6 +98,10 @@ bool is_blank(char c) {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  return trim_end(s);
+}
+
+std::string_view trim_end(std::string_view s) {
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   return s;
 }
@@ -94,17 +119,17 @@ LineInfo classify(std::string_view text) {
     info.kind = LineKind::blank;
   } else if (t.front() == ';') {
     info.kind = LineKind::comment;
-  } else if (t.front() == '[') {
-    t.remove_prefix(1);
+  } else if (size_t close = t.rfind(']'); t.front() == '[' && close != npos) {
     info.kind = LineKind::section;
-    info.name = trim(t.substr(0, t.find(']')));
-  } else if (size_t eq = text.find('='); eq != npos && !trim(text.substr(0, eq)).empty()) {
+    info.name = trim(before_nul(t.substr(1, close - 1)));
+  } else if (size_t eq = text.find('=');
+             eq != npos && !trim(before_nul(text.substr(0, eq))).empty()) {
     info.kind = LineKind::key;
-    info.name = trim(text.substr(0, eq));
+    info.name = trim(before_nul(text.substr(0, eq)));
     size_t pos = eq + 1;
     while (pos < text.size() && is_blank(text[pos])) ++pos;
     info.value_pos = pos;
-    info.value = unquote(trim(text.substr(pos)));
+    info.value = unquote(trim(before_nul(text.substr(pos))));
   }
   return info;
 }
@@ -133,24 +158,26 @@ std::vector<std::string_view> section_names(std::string_view content) {
   return names;
 }
 
-std::vector<std::string_view> key_names(std::string_view content, std::string_view section) {
+std::optional<std::vector<std::string_view>> key_names(std::string_view content,
+                                                       std::string_view section) {
   std::vector<std::string_view> names;
   std::unordered_set<std::string> seen;
-  for_each_key(content, section, [&](const LineInfo& info) {
+  const bool found = for_each_key(content, section, [&](const LineInfo& info) {
     if (seen.insert(ascii_lowered(info.name)).second) names.push_back(info.name);
     return true;
   });
+  if (!found) return std::nullopt;
   return names;
 }
 
 std::string_view line_ending_of(std::string_view content) {
-  size_t nl = content.find('\n');
-  if (nl != npos && nl > 0 && content[nl - 1] == '\r') return "\r\n";
-  return "\n";
+  const size_t end = content.find_first_of("\r\n");
+  if (end == npos || content[end] == '\n') return "\n";
+  return content.substr(end, 2) == "\r\n" ? "\r\n" : "\r";
 }
 
 bool writable_section(std::string_view section) {
-  return !has_line_break(section) && section.find(']') == npos;
+  return !has_line_break(section) && !trim(section).empty();
 }
 
 bool writable_key(std::string_view key) {
@@ -180,7 +207,7 @@ std::optional<std::string> apply_write(std::string_view content, std::string_vie
         end = i;
         break;
       }
-      if (iequals(info.name, section)) head = i;
+      if (names_section(info, section)) head = i;
     } else if (head != npos && info.kind == LineKind::key) {
       last_key = i;
       if (match == npos && key != nullptr && iequals(info.name, want)) match = i;
@@ -205,14 +232,14 @@ std::optional<std::string> apply_write(std::string_view content, std::string_vie
     size_t from = key == nullptr ? head : match;
     size_t to = key == nullptr ? end : match + 1;
     if (from == npos) return std::nullopt;
-    std::string out;
+    std::string out(byte_order_mark(content));
     out.reserve(content.size());
     for (size_t i = 0; i < n; ++i)
       if (i < from || i >= to) out.append(lines[i].text).append(lines[i].ending);
     return out;
   }
 
-  std::string out;
+  std::string out(byte_order_mark(content));
   out.reserve(content.size() + want.size() + std::char_traits<char>::length(value) + 4);
   if (match != npos) {
     const Line& line = lines[match];
