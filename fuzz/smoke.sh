@@ -10,7 +10,7 @@ runs="${FUZZ_RUNS:-5000}"
 
 cd "$root"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_profile -j2
+cmake --build --preset fuzz --target fuzz_profile fuzz_help -j2
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -26,3 +26,10 @@ printf 'orphan=1\n; comment\n[ A ]\n k = "quoted" \nk=dup\nno equals\n[a]\nK=\n[
 
 "$build/fuzz/fuzz_profile" -runs="$runs" -max_len=4096 -artifact_prefix="$build/" \
   "$work/profile"
+
+# Seeds: the help file the clock ships, and a small one with every kind of block.
+mkdir -p "$work/help"
+cp "$root/res/TAVRIN.HLP" "$work/help/shipped"
+printf '# A\n<!-- keywords: a; b\ncontext: 3 -->\n\n- [x](#b) *e* **s** `c`\n  1. n\n\n> q\n\n    code\n\n---\n# B\n[y](<#A>)\n' \
+  >"$work/help/blocks"
+"$build/fuzz/fuzz_help" -runs="$runs" -max_len=8192 -artifact_prefix="$build/" "$work/help"
