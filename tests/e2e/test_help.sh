@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Setup's HELP opens the help beside the clock while the face ticks on; a
-# link followed by mouse and one by keyboard, Back by keyboard, Escape
-# closes it; opened again, it closes with the clock at Setup's CLOSE. With
+# link followed by mouse and one by keyboard, Back by keyboard, a link
+# followed while the Setup dialog is open again, Escape closes it; opened again, it closes with the clock at Setup's CLOSE. With
 # HELP_WM set (test_help_wm.sh) a window manager runs and is asked for the
 # focus.
 . "$(dirname "$0")/lib.sh"
@@ -39,16 +39,17 @@ help_from_setup() {
 # shown TITLE: true when the viewer has shown that topic last (opened or gone back to).
 shown() { [ "$(grep -E '^help (open|back) ' "$TRACE" | tail -1 | sed 's/.*topic="//; s/"$//')" = "$1" ]; }
 
-# first_link: sets LX LY, a screen point on the first green (link) text of
-# the help window.
+# first_link [LEFT]: sets LX LY, a screen point on the first green (link)
+# text of the help window, right of the screen column LEFT when given.
 first_link() {
   geometry "$help"
+  local left=$X at
+  [ $# -gt 0 ] && [ "$1" -gt "$left" ] && left=$1
   shot "$WORK/help.png"
-  local at
-  at=$(convert "$WORK/help.png" -crop "${W}x${H}+${X}+${Y}" +repage txt:- |
+  at=$(convert "$WORK/help.png" -crop "$((X + W - left))x${H}+${left}+${Y}" +repage txt:- |
        grep -m1 -i '#008000' | cut -d: -f1) || true
   [ -n "$at" ] || fail "no link drawn in the help window"
-  LX=$((X + ${at%,*} + 2)); LY=$((Y + ${at#*,} + 2))
+  LX=$((left + ${at%,*} + 2)); LY=$((Y + ${at#*,} + 2))
 }
 
 help_from_setup
@@ -77,6 +78,26 @@ wait_for 3 shown "Tavrin Clock Help" || fail "Backspace did not go back"
 xdotool key Tab Tab Return
 wait_for 3 shown "Moving the clock" || fail "Tab Tab Enter did not follow the second link"
 keep_shot help_topic
+
+# While the Setup dialog is open again (the clock disabled), the help still
+# follows a click; CANCEL then closes the dialog.
+right_click "$clock"
+dlg=$(wait_title "Tavrin Clock Setup") || fail "the Setup dialog did not open over the help"
+dialog_units "$dlg" 188 122
+geometry "$dlg"
+first_link $((X + W))  # "Moving the clock" links to the Setup dialog at its right
+xdotool mousemove "$LX" "$LY" click 1
+wait_for 3 shown "The Setup dialog" || fail "the help did not follow a link while a dialog was open"
+# A window manager raised the help over the dialog at the click: the dialog comes up again.
+[ -z "${HELP_WM:-}" ] || xdotool windowactivate --sync "$dlg"
+click 72 100 35 14
+wait_no_title "Tavrin Clock Setup" 5 || fail "CANCEL did not close the dialog"
+# A click in the help's margin gives it the keyboard (a window manager may
+# have given it to the clock the dialog belonged to).
+geometry "$help"
+xdotool mousemove $((X + 4)) $((Y + H - 4)) click 1
+wait_for 5 focus_is "$help" || fail "the keyboard did not come back to the help"
+shown "The Setup dialog" || fail "the click in the margin followed a link"
 
 # Escape closes the help; the clock stays.
 xdotool key Escape

@@ -67,12 +67,17 @@ TEST_F(HelpTest, ALinkClickedGoesToItsTopicAndBackReturnsWhereItWas) {
   EXPECT_EQ(s.history, 1);
   EXPECT_TRUE(IsWindowEnabled(s.back));
 
-  // A click beside the link does nothing.
+  // A click beside the link follows nothing, but takes the keyboard back
+  // from the window that had it.
+  display->set_focus(display->window_by_title("Asker"));
+  win16::testing::pump_messages();
   const win16::help::Box b = s.layout->links.at(0).boxes.at(0);
   POINT beside{b.right + 3, b.bottom + 3};
   ClientToScreen(s.text, &beside);
   click(beside);
   EXPECT_EQ(state_of(v).topic, 1);
+  EXPECT_EQ(display->focused(), display->window_by_title("Test Help"));
+  EXPECT_EQ(GetFocus(), s.text);
 
   click_window(s.back);
   s = state_of(v);

@@ -191,6 +191,37 @@ TEST_F(DialogBoxTest, DraggingTheCaptionMovesTheDialog) {
   EXPECT_EQ(after.right - after.left, before.right - before.left);
 }
 
+TEST_F(DialogBoxTest, ActivatingTheDisabledOwnerActivatesItsDialog) {
+  auto owner_native = display->window_by_title("Owner");
+  win16::backend::NativeWindow focused_after = 0, dialog_native = 0;
+  int focus_after = 0;
+  dialog_hook = [&](HWND h, UINT msg, WPARAM wParam, LPARAM) -> std::optional<BOOL> {
+    if (msg == WM_INITDIALOG) {
+      SetTimer(h, 1, 100, nullptr);
+      clock.advance(100 * kMilli);
+      return TRUE;
+    }
+    if (msg == WM_TIMER && wParam == 1) {
+      KillTimer(h, 1);
+      display->set_focus(owner_native);  // a click on the owner, say
+      SetTimer(h, 2, 100, nullptr);
+      clock.advance(100 * kMilli);
+      return TRUE;
+    }
+    if (msg == WM_TIMER) {
+      focused_after = display->focused();
+      dialog_native = display->window_by_title("Test Dialog");
+      focus_after = GetDlgCtrlID(GetFocus());
+      EndDialog(h, 1);
+      return TRUE;
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(run(dialog({item(4, WS_TABSTOP)})), 1);
+  EXPECT_EQ(focused_after, dialog_native);
+  EXPECT_EQ(focus_after, 4) << "the keys go to the dialog's control again";
+}
+
 struct FailCase {
   const char* what;
   int resource;  // 0: no display at all

@@ -62,7 +62,9 @@ void LineFiller::put(const Fragment& f, bool space_before) {
   const int w = m_m.measure(f.text);
   const int sp = space_before ? m_space : 0;
   Piece* last = (m_pieces_on_line > 0) ? &m_out->pieces.back() : nullptr;
-  if (last != nullptr && last->style == f.style && last->link == f.link) {
+  // The blank before a word belongs to the link when the word before was of it too.
+  const bool same_link = last != nullptr && last->link == f.link;
+  if (same_link && last->style == f.style) {
     if (space_before) last->text += ' ';
     last->text += f.text;
     last->width += sp + w;
@@ -73,7 +75,7 @@ void LineFiller::put(const Fragment& f, bool space_before) {
   if (f.link >= 0) {
     LinkPlace& place = m_out->links[static_cast<size_t>(f.link)];
     place.target = f.target;
-    const int from = space_before && last != nullptr && last->link == f.link ? m_x : m_x + sp;
+    const int from = space_before && same_link ? m_x : m_x + sp;
     Box b{from, m_y, m_x + sp + w, m_y + m_m.line_height};
     if (!place.boxes.empty() && place.boxes.back().top == b.top)
       place.boxes.back().right = b.right;

@@ -201,7 +201,7 @@ void on_button(HWND hwnd, UINT msg, LPARAM lparam) {
   const POINT p = user::mouse_point(lparam);
   const int link = link_at(a->layout, p.x, p.y + a->scroll);
   if (msg == WM_LBUTTONDOWN) {
-    SetFocus(hwnd);
+    viewer_take_focus(GetParent(hwnd));
     a->pressed = link;
     if (link >= 0) {
       SetCapture(hwnd);

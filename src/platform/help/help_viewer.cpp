@@ -98,7 +98,7 @@ void on_command(HWND hwnd, WPARAM id) {
   if ((v = viewer(hwnd)) != nullptr && v->text != 0) SetFocus(v->text);
 }
 
-void take_focus(HWND hwnd) {
+void take_focus_now(HWND hwnd) {
   user::Window* w = user::find_window(hwnd);
   user::Window* top = w != nullptr ? user::top_level_of(w) : nullptr;
   if (top == nullptr || !user::really_visible(top)) return;
@@ -141,7 +141,7 @@ LRESULT viewer_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (Viewer* v = viewer(hwnd); v != nullptr && v->text != 0)
         return SendMessage(v->text, msg, wparam, lparam);
       return 0;
-    case kMsgActivate: take_focus(hwnd); return 0;
+    case kMsgActivate: take_focus_now(hwnd); return 0;
     case WM_DESTROY: forget_viewer(hwnd); return 0;
     default: return DefWindowProc(hwnd, msg, wparam, lparam);
   }
@@ -240,8 +240,12 @@ bool viewer_back(HWND hwnd) {
 void viewer_activate(HWND hwnd) {
   if (viewer(hwnd) == nullptr) return;
   ShowWindow(hwnd, SW_SHOWNORMAL);
-  take_focus(hwnd);
+  take_focus_now(hwnd);
   PostMessage(hwnd, kMsgActivate, 0, 0);
+}
+
+void viewer_take_focus(HWND hwnd) {
+  if (viewer(hwnd) != nullptr) take_focus_now(hwnd);
 }
 
 bool is_viewer(HWND hwnd) {

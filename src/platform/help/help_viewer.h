@@ -44,6 +44,9 @@ bool viewer_back(HWND viewer);
 // messages waiting now are handled (a dialog that ends gives the focus
 // back to its owner; the viewer comes after).
 void viewer_activate(HWND viewer);
+// Gives the viewer the input focus now (a click on it does, also where no
+// window manager would).
+void viewer_take_focus(HWND viewer);
 bool is_viewer(HWND hwnd);
 
 // Called by the viewer when its window goes (winhelp.cpp forgets it).

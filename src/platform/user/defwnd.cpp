@@ -53,6 +53,19 @@ LRESULT get_text(HWND hwnd, WPARAM size, LPARAM lparam) {
   return static_cast<LRESULT>(n);
 }
 
+// A disabled window passes its activation on to the topmost enabled window
+// it owns (a modal dialog), as Windows does, so that the keys go there.
+void pass_activation(HWND hwnd) {
+  State& s = state();
+  for (auto it = s.top_levels.rbegin(); it != s.top_levels.rend(); ++it) {
+    Window* t = find_window(*it);
+    if (t == nullptr || t->owner != hwnd || !t->visible || !t->enabled || t->destroying) continue;
+    backend::Backend* b = live_backend();
+    if (b != nullptr && t->native != 0) b->set_input_focus(t->native);
+    return;
+  }
+}
+
 void paint_nothing(HWND hwnd) {
   PAINTSTRUCT ps;
   if (BeginPaint(hwnd, &ps) != 0) EndPaint(hwnd, &ps);
@@ -81,6 +94,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST: return hit_test(hwnd, lParam);
     case WM_PAINT: paint_nothing(hwnd); return 0;
     case WM_ACTIVATE:
+      if (wParam != 0 && !IsWindowEnabled(hwnd)) {
+        pass_activation(hwnd);
+        return 0;
+      }
       // An activated window takes the focus unless one of its children has it.
       if (wParam != 0 && !is_same_or_descendant(hwnd, state().focus)) SetFocus(hwnd);
       return 0;

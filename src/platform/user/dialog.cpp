@@ -125,6 +125,8 @@ HWND create_dialog(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM par
   register_dialog_class();
   if (t.class_name.ordinal) return 0;
   const char* cls = t.class_name.text.empty() ? kDialogClassName : t.class_name.text.c_str();
+  // FIXME: a template's own font (DS_SETFONT) is read but not used: every
+  // dialog is laid out and drawn in the system font.
   POINT base = dialog_base_units();
   RECT r = dialog_outer_rect(t, owner, base);
   DWORD style = t.style & ~static_cast<DWORD>(WS_VISIBLE);
