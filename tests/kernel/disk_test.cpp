@@ -1,5 +1,6 @@
 // DosGetDiskFree: drive letters through $WINDIR/dosdevices, and the answer in
 // DOS's shape standing for exactly the bytes statvfs gives.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -58,9 +59,13 @@ void expect_same_disk(BYTE drive, const std::string& folder) {
     ASSERT_TRUE(a.ok) << "drive " << int{drive};
     EXPECT_EQ(cluster_bytes(a.info) * a.info.totalClusters,
               uint64_t{before.f_blocks} * before.f_frsize);
-    if (before.f_bavail != after.f_bavail) continue;  // someone is writing: look again
-    EXPECT_EQ(cluster_bytes(a.info) * a.info.freeClusters,
-              uint64_t{before.f_bavail} * before.f_frsize);
+    // Others may be writing meanwhile: the answer must lie between the two
+    // readings taken around it; when it does not (the free space went both
+    // ways in between), look again.
+    const uint64_t low = uint64_t{std::min(before.f_bavail, after.f_bavail)} * before.f_frsize;
+    const uint64_t high = uint64_t{std::max(before.f_bavail, after.f_bavail)} * before.f_frsize;
+    const uint64_t answered = cluster_bytes(a.info) * a.info.freeClusters;
+    if (answered < low || answered > high) continue;
     return;
   }
   ADD_FAILURE() << folder << " never held still";

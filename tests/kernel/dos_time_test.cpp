@@ -27,9 +27,14 @@ Dos read_dos() {
 // the two can be compared field by field.
 bool read_both(Dos* dos, struct tm* local) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    time_t before = time(nullptr);
+    // The precise clock, as the DOS clock reads it: time() is the coarse
+    // one, which may still be in the last second when the precise one has
+    // turned.
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_REALTIME, &t0);
     *dos = read_dos();
-    time_t after = time(nullptr);
+    clock_gettime(CLOCK_REALTIME, &t1);
+    time_t before = t0.tv_sec, after = t1.tv_sec;
     if (before == after) {
       localtime_r(&before, local);
       return true;
