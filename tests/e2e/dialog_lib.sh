@@ -157,3 +157,18 @@ clock_shows() {
   shot "$WORK/clock.png"
   has_colour "$WORK/clock.png" $((X + 1)) $((Y + 1)) $((W - 2)) $((H - 2)) "$2"
 }
+
+# wm_running: a window manager runs on the server. wm_ready: it also lists
+# the clients it manages; a window mapped before that, while it is still
+# starting, openbox may never map.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_ready() { wm_running && xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '^_NET_CLIENT_LIST('; }
+
+# start_wm NAME: runs the window manager NAME and waits until it is ready.
+start_wm() {
+  command -v "$1" >/dev/null || fail "$1 is not installed (scripts/deps.sh test)"
+  "$1" --sm-disable >"$WORK/wm.log" 2>&1 &
+  PIDS+=($!)
+  wait_for 10 wm_ready || fail "$1 did not start"
+  note "under $1"
+}

@@ -8,16 +8,8 @@
 . "$(dirname "$0")/lib.sh"
 . "$HERE/dialog_lib.sh"
 
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-# Ready once it lists the clients it manages: a window mapped before that,
-# while it is still starting, openbox may never map.
-wm_ready() { wm_running && xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '^_NET_CLIENT_LIST('; }
 if [ -n "${DIALOG_WM:-}" ]; then
-  command -v "$DIALOG_WM" >/dev/null || fail "$DIALOG_WM is not installed (scripts/deps.sh test)"
-  "$DIALOG_WM" --sm-disable >"$WORK/wm.log" 2>&1 &
-  PIDS+=($!)
-  wait_for 10 wm_ready || fail "$DIALOG_WM did not start"
-  note "under $DIALOG_WM"
+  start_wm "$DIALOG_WM"
 else
   wm_running && fail "a window manager runs on the private server"
 fi

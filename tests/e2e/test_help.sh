@@ -7,14 +7,7 @@
 . "$(dirname "$0")/lib.sh"
 . "$HERE/dialog_lib.sh"
 
-if [ -n "${HELP_WM:-}" ]; then
-  command -v "$HELP_WM" >/dev/null || fail "$HELP_WM is not installed (scripts/deps.sh test)"
-  "$HELP_WM" --sm-disable >"$WORK/wm.log" 2>&1 &
-  PIDS+=($!)
-  wait_for 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    fail "$HELP_WM did not start"
-  note "under $HELP_WM"
-fi
+[ -z "${HELP_WM:-}" ] || start_wm "$HELP_WM"
 focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 HELP_TITLE="Tavrin Clock Help"
