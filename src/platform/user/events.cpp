@@ -200,12 +200,13 @@ void note_input_state(const backend::Event& ev) {
   s.buttons = held;
 }
 
-bool read_backend_events(int* count) {
+bool read_backend_events(int* count, bool read_display) {
   State& s = state();
   backend::Event ev;
   int budget = kEventBatch;
   backend::Backend* b = live_backend();
-  while (b != nullptr && budget > 0 && b->next_event(ev)) {
+  while (b != nullptr && budget > 0 &&
+         (read_display ? b->next_event(ev) : b->next_queued_event(ev))) {
     handle_event(ev);
     --budget;
     b = live_backend();
@@ -272,12 +273,14 @@ bool translate_next_input() {
   return true;
 }
 
-bool wait_for_activity() {
+bool wait_for_activity(bool display_just_read) {
   // A round trip (a pointer query, a window lookup) reads every event that
   // came before its reply into the backend's queue, and the descriptor then
   // stays quiet: those events are taken now, or poll() would sleep on them.
+  // When the caller has just read the descriptor itself, poll() tells
+  // whether it holds more.
   int read = 0;
-  if (read_backend_events(&read) || read > 0) return true;
+  if (read_backend_events(&read, !display_just_read) || read > 0) return true;
   State& s = state();
   std::vector<pollfd> fds;
   backend::Backend* b = live_backend();
@@ -288,6 +291,7 @@ bool wait_for_activity() {
   if (b != nullptr) b->flush();
   int n = poll(fds.data(), fds.size(), -1);
   if (n < 0) return errno == EINTR;
+  s.display_quiet = display_just_read && first_timer > 0 && fds[0].revents == 0;
   for (size_t i = first_timer; i < fds.size(); ++i) {
     if (fds[i].revents != 0) {
       s.timers->on_readable();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "timer.h"
 #include "trace/trace.h"
@@ -127,7 +128,8 @@ void drop_messages_for(HWND hwnd) {
 bool next_message(MSG* out, HWND filter, UINT min, UINT max, bool wait) {
   State& s = state();
   for (;;) {
-    bool more_events = read_backend_events();
+    // Right after a poll() that found the display quiet, no read of it.
+    bool more_events = read_backend_events(nullptr, !std::exchange(s.display_quiet, false));
     for (;;) {
       auto it = std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) {
         return for_window(filter, m.hwnd) && in_range(m.message, min, max);
@@ -161,7 +163,7 @@ bool next_message(MSG* out, HWND filter, UINT min, UINT max, bool wait) {
     }
     if (take_from_others(out, filter, min, max)) return true;
     if (more_events) continue;
-    if (!wait || !wait_for_activity()) return false;
+    if (!wait || !wait_for_activity(true)) return false;
   }
 }
 

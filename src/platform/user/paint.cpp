@@ -144,7 +144,8 @@ void present(Window* top, const RECT& surface_rect) {
   const gdi::Surface& s = top->surface;
   b->present(top->native, backend::PixelView{s.pixels.data(), s.width, s.height},
              backend::IntRect{r.left, r.top, r.right, r.bottom});
-  b->flush();
+  // Sent with the next read of the display or before the message loop
+  // sleeps: one flush for all that a message drew.
 }
 
 void present_all(Window* top) {

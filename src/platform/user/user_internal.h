@@ -118,6 +118,7 @@ struct State {
   std::deque<MSG> from_others;
   unsigned long dropped_from_others = 0;  // refused since the last trace of it
   bool events_waiting = false;            // the last read stopped at its budget: more are there
+  bool display_quiet = false;  // the message loop's poll() found nothing from the display
   bool quit_pending = false;
   int quit_code = 0;
 
@@ -210,8 +211,9 @@ const char* message_name(UINT msg);  // nullptr when unknown
 // events leaves room for timers and painting: non-input events are acted on
 // at once, input events go to state().input. True when it stopped at the
 // batch's end with more waiting (state().events_waiting); *count (when
-// given) is how many it read.
-bool read_backend_events(int* count = nullptr);
+// given) is how many it read. With read_display false only what was read
+// from the display already is taken: no system call.
+bool read_backend_events(int* count = nullptr, bool read_display = true);
 bool is_input_event(backend::EventKind kind);
 void handle_event(const backend::Event& ev);
 // Turns the first input event into a queued message; false when there was none.
@@ -220,8 +222,10 @@ bool translate_next_input();
 void note_input_state(const backend::Event& ev);
 // Blocks until the backend or a timer has something (at once when events
 // wait from the last read); false when nothing can arrive. Takes first what
-// the backend already holds, and then does not block.
-bool wait_for_activity();
+// the backend already holds, and then does not block; display_just_read says
+// the caller read the display right before, and then state().display_quiet
+// tells afterwards whether poll() found it with nothing new.
+bool wait_for_activity(bool display_just_read = false);
 
 // ---- painting (paint.cpp)
 void invalidate(Window* w, const RECT* rect, bool erase);

@@ -58,7 +58,8 @@ class X11Backend final : public Backend {
   void set_title(NativeWindow w, const std::string& title) override;
   void present(NativeWindow w, const PixelView& picture, const IntRect& rect) override;
   void flush() override;
-  bool next_event(Event& ev) override;
+  bool next_event(Event& ev) override { return take_event(ev, true); }
+  bool next_queued_event(Event& ev) override { return take_event(ev, false); }
   std::string lost_reason() const override;
   bool begin_system_move(NativeWindow w, int root_x, int root_y, int button) override;
   bool grab_pointer(NativeWindow w) override;
@@ -153,6 +154,9 @@ class X11Backend final : public Backend {
   void report_geometry(Win& win, int x, int y, int w, int h);
   // Frees what Xlib keeps from a long run of events (x11_memory.cpp).
   void release_event_memory();
+  // The next event; read_display lets it read the connection (a system call)
+  // when Xlib's queue is empty.
+  bool take_event(Event& out, bool read_display);
 
   // Cross-process windows (x11_remote.cpp).
   bool window_matches(Window w, const char* class_name, const char* title);

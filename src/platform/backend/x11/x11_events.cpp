@@ -42,7 +42,7 @@ IntRect unite(const IntRect& a, const IntRect& b) {
 
 }  // namespace
 
-bool X11Backend::next_event(Event& out) {
+bool X11Backend::take_event(Event& out, bool read_display) {
   for (;;) {
     if (!m_pending.empty()) {
       out = m_pending.front();
@@ -55,7 +55,7 @@ bool X11Backend::next_event(Event& out) {
       out = make_event(EventKind::display_lost, 0);
       return true;
     }
-    if (XEventsQueued(m_dpy, QueuedAlready) <= 0 && XPending(m_dpy) <= 0) {
+    if (XEventsQueued(m_dpy, QueuedAlready) <= 0 && (!read_display || XPending(m_dpy) <= 0)) {
       if (m_lost) continue;
       if (m_events_since_idle >= kSpareEventsWorthFreeing) release_event_memory();
       m_events_since_idle = 0;
