@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gdi/gdi_internal.h"
@@ -114,6 +115,40 @@ TEST(TextRepeat, ColoursAreNeverMixedUp) {
   }
   destroy_dc(elsewhere);
   destroy_dc(hdc);
+}
+
+// DrawText of `text` with `format` into a fresh wide context, after `before`
+// was drawn there (nullptr: nothing before).
+std::vector<uint32_t> drawn_after(const char* before, const char* text, UINT format) {
+  constexpr int kWide = 1200;
+  HDC hdc = create_memory_dc(kWide, kH, 0x123456);
+  RECT r{0, 0, kWide, kH};
+  if (before != nullptr) DrawText(hdc, before, -1, &r, format);
+  DrawText(hdc, text, -1, &r, format);
+  std::vector<uint32_t> out = pixels(hdc);
+  destroy_dc(hdc);
+  return out;
+}
+
+TEST(TextRepeat, TextsAlikeButForMarksOrTheirEndAreNotTakenForEachOther) {
+  // Each pair looks the same to a careless comparison: the same characters
+  // without the marks, or the same long beginning.
+  const std::string dots(120, '.');
+  const std::string longOne = dots + "1", longTwo = dots + "2";
+  struct Case {
+    const char* before;
+    const char* text;
+    UINT format;
+  } cases[] = {
+      {"&12:34", "12:34", DT_SINGLELINE},  // underlined, then not
+      {"12:34", "&12:34", DT_SINGLELINE},
+      {longOne.c_str(), longTwo.c_str(), DT_SINGLELINE | DT_NOPREFIX},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint32_t> fresh = drawn_after(nullptr, c.text, c.format);
+    EXPECT_NE(drawn_after(nullptr, c.before, c.format), fresh) << c.before << " / " << c.text;
+    EXPECT_EQ(drawn_after(c.before, c.text, c.format), fresh) << c.before << " / " << c.text;
+  }
 }
 
 }  // namespace

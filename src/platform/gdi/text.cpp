@@ -104,32 +104,53 @@ RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const
 // Opaque runs drawn lately, as finished cell pictures. A clock draws the
 // same few texts again and again (the colon is there or not): those are
 // copied, not rendered again.
+constexpr size_t kMaxKeyItems = 96;  // longer runs are drawn directly
+
+// What makes a cell: its characters and marks, colours and the font's
+// generation. Fixed in size, so that looking one up allocates nothing.
+struct RunKey {
+  uint32_t text = 0, bk = 0, generation = 0;
+  int extent = 0;
+  uint32_t count = 0;
+  uint8_t ch[kMaxKeyItems] = {};
+  uint8_t marks[kMaxKeyItems] = {};
+
+  bool operator==(const RunKey& o) const {
+    return text == o.text && bk == o.bk && generation == o.generation && extent == o.extent &&
+           count == o.count && std::memcmp(ch, o.ch, count) == 0 &&
+           std::memcmp(marks, o.marks, count) == 0;
+  }
+};
+
 struct CachedRun {
-  std::string key;  // characters, marks, colours and the font's generation
+  RunKey key;
   Surface cell;
   uint64_t used = 0;
 };
 constexpr size_t kCachedRuns = 4;
 constexpr long kMaxCachedCell = 256 * 64;  // pixels; larger runs are drawn directly
 
-std::string run_key(const Items& items, uint32_t text, uint32_t bk, const FontMetrics& m) {
-  std::string key;
-  key.reserve(items.size() * 2 + 16);
-  for (const Item& it : items) {
-    key.push_back(static_cast<char>(it.ch));
-    key.push_back(static_cast<char>((it.underline ? 1 : 0) | (it.tab ? 2 : 0)));
+void make_run_key(const Items& items, uint32_t text, uint32_t bk, const FontMetrics& m,
+                  RunKey* key) {
+  key->text = text;
+  key->bk = bk;
+  key->generation = m.generation;
+  key->extent = run_extent(items);
+  key->count = static_cast<uint32_t>(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    key->ch[i] = items[i].ch;
+    key->marks[i] = static_cast<uint8_t>((items[i].underline ? 1 : 0) | (items[i].tab ? 2 : 0));
   }
-  const uint32_t tail[] = {text, bk, m.generation, static_cast<uint32_t>(run_extent(items))};
-  key.append(reinterpret_cast<const char*>(tail), sizeof tail);
-  return key;
 }
 
-// The finished cell of an opaque run: from the cache, or rendered into it.
+// The finished cell of an opaque run (at most kMaxKeyItems items): from the
+// cache, or rendered into it.
 const Surface& opaque_cell(const Items& items, uint32_t text, uint32_t bk, int width) {
   static CachedRun runs[kCachedRuns];
+  static RunKey key;
   static uint64_t clock = 0;
   const FontMetrics& m = system_font_metrics();
-  std::string key = run_key(items, text, bk, m);
+  make_run_key(items, text, bk, m, &key);
   CachedRun* slot = &runs[0];
   for (CachedRun& r : runs) {
     if (r.used != 0 && r.key == key) {
@@ -138,7 +159,7 @@ const Surface& opaque_cell(const Items& items, uint32_t text, uint32_t bk, int w
     }
     if (r.used < slot->used) slot = &r;
   }
-  slot->key = std::move(key);
+  slot->key = key;
   slot->used = ++clock;
   slot->cell.resize(width, m.height, bk);
   blend_glyphs(slot->cell, 0, m.ascent, items, RECT{0, 0, width, m.height}, ramp_for(text, bk),
@@ -183,6 +204,9 @@ RECT copy_cell(Surface& s, const Surface& cell, int x, int y, const RECT& clip) 
   for (int row = clip.top; row < clip.bottom; ++row) {
     const uint32_t* src = cell.row(row - y) + (clip.left - x);
     uint32_t* dst = s.row(row) + clip.left;
+    // Most rows of a redrawn text are as they were: the library's compare
+    // tells that fastest.
+    if (std::memcmp(src, dst, static_cast<size_t>(n) * sizeof *src) == 0) continue;
     const int first = first_difference(src, dst, n);
     const int end = first < n ? last_difference_end(src, dst, n) : first;
     if (end <= first) continue;  // the row is as it was
@@ -211,7 +235,7 @@ void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
     return;
   }
   if (rect_empty(ink_clip)) return;
-  if (static_cast<long>(extent) * m.height <= kMaxCachedCell) {
+  if (static_cast<long>(extent) * m.height <= kMaxCachedCell && items.size() <= kMaxKeyItems) {
     const Surface& finished = opaque_cell(items, text, bk, extent);
     note_damage(dc, copy_cell(s, finished, origin.x, origin.y, ink_clip));
     return;
@@ -240,13 +264,29 @@ struct Line {
   int width = 0;
 };
 
+// The lines of one text. Kept from call to call (one text is laid out at a
+// time), so that the lines' storage is reused and a warm call allocates nothing.
+struct Layout {
+  std::vector<Line> lines;
+  size_t count = 0;
+
+  Line& add() {
+    if (count == lines.size()) lines.emplace_back();
+    Line& line = lines[count++];
+    line.items.clear();
+    line.width = 0;
+    return line;
+  }
+};
+
 bool is_blank(const Item& it) {
   return it.tab || it.ch == ' ';
 }
 
 // One source line as items: '&' prefixes resolved, tabs marked.
-Items parse_line(std::string_view text, UINT format) {
-  Items items;
+void parse_line(std::string_view text, UINT format, Items* out) {
+  Items& items = *out;
+  items.clear();
   const bool prefix = (format & DT_NOPREFIX) == 0;
   const bool tabs = (format & DT_EXPANDTABS) != 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -260,7 +300,6 @@ Items parse_line(std::string_view text, UINT format) {
     it.tab = tabs && it.ch == '\t';
     items.push_back(it);
   }
-  return items;
 }
 
 // Sets the advances of items[begin, end) as laid out from a line start;
@@ -279,7 +318,7 @@ int lay_out(Items& items, size_t begin, size_t end) {
 // Splits one source line where it would pass max_width, at blanks; a word
 // wider than the whole width stays on a line of its own. The blanks at a
 // break are dropped.
-void break_words(Items items, int max_width, std::vector<Line>* out) {
+void break_words(Items& items, int max_width, Layout* out) {
   size_t start = 0;
   const size_t n = items.size();
   do {
@@ -297,31 +336,33 @@ void break_words(Items items, int max_width, std::vector<Line>* out) {
       }
       x += items[i].advance;
     }
-    Line line;
+    Line& line = out->add();
     line.items.assign(items.begin() + static_cast<ptrdiff_t>(start),
                       items.begin() + static_cast<ptrdiff_t>(end));
     line.width = lay_out(line.items, 0, line.items.size());
-    out->push_back(std::move(line));
     start = next;
   } while (start < n);
 }
 
-std::vector<Line> lay_out_text(std::string_view text, const RECT& rect, UINT format) {
-  std::vector<Line> lines;
+const Layout& lay_out_text(std::string_view text, const RECT& rect, UINT format) {
+  static Layout layout;
+  static Items words;  // a source line before it is broken
+  layout.count = 0;
   auto add = [&](std::string_view source) {
-    Items items = parse_line(source, format);
-    if ((format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0 && !items.empty()) {
-      break_words(std::move(items), rect.right - rect.left, &lines);
-      return;
+    if ((format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0) {
+      parse_line(source, format, &words);
+      if (!words.empty()) {
+        break_words(words, rect.right - rect.left, &layout);
+        return;
+      }
     }
-    Line line;
-    line.items = std::move(items);
+    Line& line = layout.add();
+    parse_line(source, format, &line.items);
     line.width = lay_out(line.items, 0, line.items.size());
-    lines.push_back(std::move(line));
   };
   if ((format & DT_SINGLELINE) != 0) {
     add(text);
-    return lines;
+    return layout;
   }
   // Lines end at CR, LF or CR LF; a break at the very end starts no new line.
   size_t begin = 0;
@@ -332,7 +373,7 @@ std::vector<Line> lay_out_text(std::string_view text, const RECT& rect, UINT for
     begin = i + 1;
   }
   if (begin < text.size()) add(text.substr(begin));
-  return lines;
+  return layout;
 }
 
 int resolved_count(LPCSTR text, int count) {
@@ -404,13 +445,14 @@ int DrawText(HDC hdc, LPCSTR lpString, int nCount, RECT* lpRect, UINT uFormat) {
   const RECT rect{g::clamp_coord(lpRect->left), g::clamp_coord(lpRect->top),
                   g::clamp_coord(lpRect->right), g::clamp_coord(lpRect->bottom)};
   const int line_height = g::system_font_metrics().height;
-  std::vector<g::Line> lines =
+  const g::Layout& layout =
       g::lay_out_text(std::string_view(lpString != nullptr ? lpString : "", count), rect, uFormat);
-  const int total = static_cast<int>(lines.size()) * line_height;
+  const size_t line_count = layout.count;
+  const int total = static_cast<int>(line_count) * line_height;
 
   if ((uFormat & DT_CALCRECT) != 0) {
     int widest = 0;
-    for (const g::Line& line : lines) widest = std::max(widest, line.width);
+    for (size_t i = 0; i < line_count; ++i) widest = std::max(widest, layout.lines[i].width);
     lpRect->right = lpRect->left + widest;
     lpRect->bottom = lpRect->top + total;
     return total;
@@ -427,8 +469,8 @@ int DrawText(HDC hdc, LPCSTR lpString, int nCount, RECT* lpRect, UINT uFormat) {
   }
   RECT clip = g::drawable_rect(*dc);
   if ((uFormat & DT_NOCLIP) == 0) clip = g::rect_intersect(clip, g::to_surface(*dc, rect));
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const g::Line& line = lines[i];
+  for (size_t i = 0; i < line_count; ++i) {
+    const g::Line& line = layout.lines[i];
     int x = rect.left;
     if ((uFormat & DT_CENTER) != 0) {
       x = (rect.left + rect.right - line.width) / 2;
@@ -437,5 +479,5 @@ int DrawText(HDC hdc, LPCSTR lpString, int nCount, RECT* lpRect, UINT uFormat) {
     }
     g::draw_run(*dc, x, y + static_cast<int>(i) * line_height, line.items, clip);
   }
-  return lines.empty() ? 0 : y - rect.top + total;
+  return line_count == 0 ? 0 : y - rect.top + total;
 }
