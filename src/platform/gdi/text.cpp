@@ -167,9 +167,6 @@ const Surface& opaque_cell(const Items& items, uint32_t text, uint32_t bk, int w
   return slot->cell;
 }
 
-// Copies the clipped part of a finished cell whose top-left corner goes to
-// (x, y) of the surface; only the rows and columns that differ are written
-// and counted as changed.
 // The first index below n where a and b differ, n when none does.
 int first_difference(const uint32_t* a, const uint32_t* b, int n) {
   int i = 0;
@@ -198,22 +195,39 @@ int last_difference_end(const uint32_t* a, const uint32_t* b, int n) {
   return end;
 }
 
+// Copies the clipped part of a finished cell whose top-left corner goes to
+// (x, y) of the surface; gives the rectangle of the pixels that differed.
+// The changed columns of all rows together form one span, [first, end): each
+// row only looks for differences outside the span found so far, and copies
+// the span whole (pixels already equal are written again, which changes
+// nothing). A row's differences all lie in the span as it stands then.
 RECT copy_cell(Surface& s, const Surface& cell, int x, int y, const RECT& clip) {
-  RECT touched{0, 0, 0, 0};
   const int n = clip.right - clip.left;
+  const size_t px = sizeof(uint32_t);
+  int first = n, end = 0, top = clip.bottom, bottom = clip.top;
   for (int row = clip.top; row < clip.bottom; ++row) {
     const uint32_t* src = cell.row(row - y) + (clip.left - x);
     uint32_t* dst = s.row(row) + clip.left;
-    // Most rows of a redrawn text are as they were: the library's compare
-    // tells that fastest.
-    if (std::memcmp(src, dst, static_cast<size_t>(n) * sizeof *src) == 0) continue;
-    const int first = first_difference(src, dst, n);
-    const int end = first < n ? last_difference_end(src, dst, n) : first;
-    if (end <= first) continue;  // the row is as it was
-    std::memcpy(dst + first, src + first, static_cast<size_t>(end - first) * sizeof *src);
-    touched = rect_union(touched, RECT{clip.left + first, row, clip.left + end, row + 1});
+    if (first >= end) {
+      // No span yet: the library's compare tells fastest that a row is as it was.
+      if (std::memcmp(src, dst, static_cast<size_t>(n) * px) == 0) continue;
+      first = first_difference(src, dst, n);
+      end = last_difference_end(src, dst, n);
+    } else {
+      const bool before = std::memcmp(src, dst, static_cast<size_t>(first) * px) != 0;
+      const bool after = std::memcmp(src + end, dst + end, static_cast<size_t>(n - end) * px) != 0;
+      if (before) first = first_difference(src, dst, first);
+      if (after) end += last_difference_end(src + end, dst + end, n - end);
+      if (!before && !after &&
+          std::memcmp(src + first, dst + first, static_cast<size_t>(end - first) * px) == 0)
+        continue;  // the row is as it was
+    }
+    top = std::min(top, row);
+    bottom = row + 1;
+    std::memcpy(dst + first, src + first, static_cast<size_t>(end - first) * px);
   }
-  return touched;
+  if (first >= end) return RECT{0, 0, 0, 0};
+  return RECT{clip.left + first, top, clip.left + end, bottom};
 }
 
 // Draws a laid-out run with its cell's top-left corner at logical (x, y),
