@@ -288,7 +288,9 @@ bool wait_for_activity(bool display_just_read) {
   size_t first_timer = fds.size();
   s.timers->add_poll_fds(&fds);
   if (fds.empty()) return false;
-  if (b != nullptr) b->flush();
+  // A caller that has just read the display has flushed it with that read,
+  // and nothing was drawn since.
+  if (b != nullptr && !display_just_read) b->flush();
   int n = poll(fds.data(), fds.size(), -1);
   if (n < 0) return errno == EINTR;
   s.display_quiet = display_just_read && first_timer > 0 && fds[0].revents == 0;

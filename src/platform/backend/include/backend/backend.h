@@ -119,7 +119,8 @@ class Backend {
   // Sends what is buffered to the display.
   virtual void flush() = 0;
 
-  // Takes the next event without waiting; false when there is none.
+  // Takes the next event without waiting; false when there is none, and then
+  // what was buffered has been sent too (as flush() does).
   virtual bool next_event(Event& ev) = 0;
   // The same, from what has already been read from the display: no read on
   // the descriptor. For when poll() has just said it holds nothing new.
