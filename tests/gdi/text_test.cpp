@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "gdi/font.h"
@@ -133,6 +134,33 @@ TEST(Metrics, DoubleResolutionRoughlyDoublesTheFont) {
   EXPECT_GT(at192.tmAveCharWidth, at96.tmAveCharWidth);
   EXPECT_FALSE(GetTextMetrics(0, &at96));
   destroy_dc(hdc);
+}
+
+// DrawText lays a text out with the font in use now, whatever it measured
+// before at another resolution or in another face.
+TEST(Metrics, DrawTextMeasuresWithTheFontInUseAfterAChange) {
+  const char* text = "Wed 12/31/99 10:59pm";
+  struct Setting {
+    int dpi;
+    const char* pattern;
+  } settings[] = {{96, ""}, {192, ""}, {96, "DejaVu Sans Mono:bold"}, {96, ""}};
+  int widths[4] = {};
+  for (size_t i = 0; i < std::size(settings); ++i) {
+    win16::gdi::set_dpi(settings[i].dpi);
+    win16::gdi::set_font_pattern(settings[i].pattern);
+    HDC hdc = create_memory_dc(1, 1);
+    RECT r{0, 0, 0, 0};
+    DrawText(hdc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    widths[i] = r.right;
+    EXPECT_EQ(r.right, LOWORD(GetTextExtent(hdc, text, static_cast<int>(strlen(text)))))
+        << "dpi " << settings[i].dpi << " font '" << settings[i].pattern << "'";
+    destroy_dc(hdc);
+  }
+  win16::gdi::set_dpi(96);
+  win16::gdi::set_font_pattern("");
+  EXPECT_GT(widths[1], widths[0]);
+  EXPECT_NE(widths[2], widths[0]);
+  EXPECT_EQ(widths[3], widths[0]);
 }
 
 // ---------------------------------------------------------------- extents

@@ -7,7 +7,9 @@
 // inside the cell, so that an opaque text changes exactly its cell and a
 // later one drawn in the same place covers it. In transparent mode the
 // glyphs are blended over what is there.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -319,11 +321,22 @@ void parse_line(std::string_view text, UINT format, Items* out) {
 // Sets the advances of items[begin, end) as laid out from a line start;
 // gives the width. Tabs stop every eight average characters.
 int lay_out(Items& items, size_t begin, size_t end) {
-  const int stop = 8 * std::max(1, system_font_metrics().ave_char_width);
+  const FontMetrics& m = system_font_metrics();
+  const int stop = 8 * std::max(1, m.ave_char_width);
+  // The font's advances, asked once per byte and font: a text laid out
+  // every second costs a table look-up per character.
+  static int advances[256];
+  static unsigned generation = 0;
+  if (generation != m.generation) {
+    std::fill(std::begin(advances), std::end(advances), -1);
+    generation = m.generation;
+  }
   int x = 0;
   for (size_t i = begin; i < end; ++i) {
     Item& it = items[i];
-    it.advance = it.tab ? (x / stop + 1) * stop - x : system_advance(it.ch);
+    int& advance = advances[it.ch];
+    if (!it.tab && advance < 0) advance = system_advance(it.ch);
+    it.advance = it.tab ? (x / stop + 1) * stop - x : advance;
     x += it.advance;
   }
   return x;
