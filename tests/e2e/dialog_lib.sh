@@ -32,18 +32,6 @@ wait_no_title() {
   return 1
 }
 
-# wait_for SECONDS COMMAND...: runs the command until it succeeds, at most
-# for that long.
-wait_for() {
-  local secs="$1" i
-  shift
-  for i in $(seq $((secs * 20))); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
 # right_click WIN [shift]: releases the right button over the window's
 # middle, with Shift held when asked.
 right_click() {

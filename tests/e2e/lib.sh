@@ -23,6 +23,18 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "# $*"; }
 
+# wait_for SECONDS COMMAND...: runs the command until it succeeds, at most
+# for that long.
+wait_for() {
+  local secs="$1" i
+  shift
+  for i in $(seq $((secs * 20))); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # start_clock [ARGS...]: runs the clock in the background; CLOCK_PID.
 start_clock() {
   "$TAVRIN_BINARY" "$@" >>"$WORK/clock.log" 2>&1 &

@@ -14,14 +14,13 @@ xdotool mousedown 1; sleep 0.2
 for step in 1 2 3 4 5; do
   xdotool mousemove $((110 + step * 30)) $((130 + step * 20)); sleep 0.1
 done
-sleep 0.3
-geometry "$win"
+at() { geometry "$win"; [ "$X" = "$1" ] && [ "$Y" = "$2" ]; }
+wait_for 3 at 250 220 || fail "window at $X,$Y during the drag, want 250,220"
 note "during the drag: $X,$Y"
-[ "$X" = 250 ] && [ "$Y" = 220 ] || fail "window at $X,$Y during the drag, want 250,220"
+# After the release the pointer moves on alone: the window stays.
 xdotool mouseup 1; sleep 0.3
 xdotool mousemove 500 500; sleep 0.3
-geometry "$win"
-[ "$X" = 250 ] && [ "$Y" = 220 ] || fail "window at $X,$Y after the drag, want 250,220"
+at 250 220 || fail "window at $X,$Y after the drag, want 250,220"
 kill -0 "$CLOCK_PID" || fail "clock died"
 # Each move reached the window procedure as WM_MOVE with the client origin
 # (outer corner + 1): the last one says 251, 221.

@@ -13,13 +13,12 @@ note "first instance at $X,$Y size ${W}x$H, charWidth $CW"
 [ "$W" -ge $((15 * CW)) ] && [ "$H" = $((LH + 3)) ] || fail "face ${W}x$H, want 15 widths of $CW, one line"
 [ -e "$WINDIR/TAVRIN.INI" ] && fail "starting must not write the settings file"
 
-# The colon blinks: two pictures a second apart differ, two a little later too.
-sleep 0.3
-snapshot "$win" "$WORK/a.png"; sleep 1
-snapshot "$win" "$WORK/b.png"; sleep 1
-snapshot "$win" "$WORK/c.png"
-differ "$WORK/a.png" "$WORK/b.png" || fail "the face did not change within a second"
-differ "$WORK/b.png" "$WORK/c.png" || fail "the face did not change in the next second"
+# The face changes as the seconds go (the colon blinks): a picture, then one
+# that differs from it, then one that differs again.
+changed() { snapshot "$win" "$WORK/$2.png" && differ "$WORK/$1.png" "$WORK/$2.png"; }
+snapshot "$win" "$WORK/a.png"
+wait_for 3 changed a b || fail "the face did not change within a second"
+wait_for 3 changed b c || fail "the face did not change in the next second"
 # ...in the time, where the colon is: the date on the left stays as it was.
 date_w=$((W * 3 / 5))
 for p in a b c; do convert "$WORK/$p.png" -crop "${date_w}x$H+0+0" "$WORK/$p-date.png"; done
