@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/clock_window.h"
 #include "common/test_env.h"
 #include "shared/clock_state.h"
 #include "testing.h"
@@ -69,6 +71,7 @@ struct Call {
 
 class AppTest : public ::testing::Test {
  protected:
+  static constexpr HINSTANCE kAppInstance = 1;
   void SetUp() override {
     ASSERT_FALSE(m_dir.empty());
     m_windir.set(m_dir);
@@ -100,6 +103,15 @@ class AppTest : public ::testing::Test {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(m_dir, ignored))
       std::filesystem::remove_all(entry.path(), ignored);
+  }
+
+  // Registers the class and starts an instance with this command line.
+  void start(const char* cmdLine = "") {
+    ASSERT_TRUE(RegisterClockClass(kAppInstance));
+    g_clock.hInstance = kAppInstance;
+    std::vector<char> text(cmdLine, cmdLine + strlen(cmdLine) + 1);
+    InitClockInstance(text.data());
+    ASSERT_NE(g_clock.hwndClock, 0);
   }
 
   std::string path(const std::string& name) const { return m_dir + "/" + name; }

@@ -24,15 +24,6 @@ class ClockWindow : public AppTest {
     win16::testing::set_fixed_time({1990, 6, 4, 14, 7, 0});
   }
 
-  // Registers the class and starts an instance with this command line.
-  void start(const char* cmdLine = "") {
-    ASSERT_TRUE(RegisterClockClass(kInstance));
-    g_clock.hInstance = kInstance;
-    std::vector<char> text(cmdLine, cmdLine + strlen(cmdLine) + 1);
-    InitClockInstance(text.data());
-    ASSERT_NE(g_clock.hwndClock, 0);
-  }
-
   // The font measures the window's device context gives.
   TEXTMETRIC metrics() const {
     TEXTMETRIC tm;

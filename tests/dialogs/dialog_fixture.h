@@ -67,15 +67,6 @@ class DialogTest : public AppTest {
     SetUp();
   }
 
-  // Registers the class and starts an instance with this command line.
-  void start(const char* cmdLine = "") {
-    ASSERT_TRUE(RegisterClockClass(kInstance));
-    g_clock.hInstance = kInstance;
-    std::vector<char> text(cmdLine, cmdLine + strlen(cmdLine) + 1);
-    InitClockInstance(text.data());
-    ASSERT_NE(g_clock.hwndClock, 0);
-  }
-
   // Opens template `id` with `proc` (through a recording wrapper) and plays
   // the steps; gives DialogBox's result.
   int run(int id, DLGPROC proc, std::vector<Step> steps) {

@@ -417,6 +417,22 @@ TEST_F(X11BackendTest, DialogIsTransientForItsOwner) {
             std::vector<long>{static_cast<long>(atom(m_x, "_NET_WM_WINDOW_TYPE_DIALOG"))});
 }
 
+// The first client message of this type that reaches the connection, within
+// the patience.
+std::optional<XClientMessageEvent> wait_client_message(Display* x, Atom type) {
+  auto deadline = Clock::now() + kPatience;
+  while (Clock::now() < deadline) {
+    XSync(x, False);
+    while (XPending(x) > 0) {
+      XEvent ev;
+      XNextEvent(x, &ev);
+      if (ev.type == ClientMessage && ev.xclient.message_type == type) return ev.xclient;
+    }
+    usleep(10000);
+  }
+  return std::nullopt;
+}
+
 Window input_focus(Display* x) {
   Window focus = 0;
   int revert = 0;
@@ -465,17 +481,7 @@ TEST_F(X11BackendTest, UnderAWindowManagerTheFocusIsAskedForAndTakenWhenOffered)
   Window before = input_focus(m_x);
   m_a->set_input_focus(w);
   Atom active = atom(m_x, "_NET_ACTIVE_WINDOW");
-  std::optional<XClientMessageEvent> got;
-  auto deadline = Clock::now() + kPatience;
-  while (!got && Clock::now() < deadline) {
-    XSync(m_x, False);
-    while (XPending(m_x) > 0) {
-      XEvent ev;
-      XNextEvent(m_x, &ev);
-      if (ev.type == ClientMessage && ev.xclient.message_type == active) got = ev.xclient;
-    }
-    if (!got) usleep(10000);
-  }
+  std::optional<XClientMessageEvent> got = wait_client_message(m_x, active);
   ASSERT_TRUE(got) << "no _NET_ACTIVE_WINDOW request";
   EXPECT_EQ(got->window, w);
   EXPECT_EQ(got->data.l[0], 1) << "from an ordinary application";
@@ -798,17 +804,7 @@ TEST_F(X11BackendTest, SystemMoveGoesToAWindowManagerThatOffersIt) {
   XSelectInput(m_x, m_root, SubstructureNotifyMask);
   XSync(m_x, False);
   EXPECT_TRUE(m_a->begin_system_move(w, 115, 112, 1));
-  std::optional<XClientMessageEvent> got;
-  auto deadline = Clock::now() + kPatience;
-  while (!got && Clock::now() < deadline) {
-    XSync(m_x, False);
-    while (XPending(m_x) > 0) {
-      XEvent ev;
-      XNextEvent(m_x, &ev);
-      if (ev.type == ClientMessage && ev.xclient.message_type == moveresize) got = ev.xclient;
-    }
-    if (!got) usleep(10000);
-  }
+  std::optional<XClientMessageEvent> got = wait_client_message(m_x, moveresize);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->window, w);
   EXPECT_EQ(got->format, 32);
