@@ -7,7 +7,6 @@
 // as long as its count, so an opaque pass covers the one before.
 #include "face/paint_face.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "shared/clock_state.h"
@@ -24,33 +23,45 @@ static int ComposeDate(const ClockState& c, char* line) {
   memcpy(line, kWeekdayNames[c.weekday < 7 ? c.weekday : 7], 5);
   if (c.dateMode == 1) {
     memcpy(line + 5, kMonthNames[c.month <= 12 ? c.month : 0], 5);
-    snprintf(line + 10, LINE_BUFFER_SIZE - 10, " %d,%4d     ", c.day, c.year);
+    int n = AppendText(line, 10, " ");
+    n = AppendNumber(line, n, c.day, 0, ' ');
+    n = AppendText(line, n, ",");
+    n = AppendNumber(line, n, c.year, 4, ' ');
+    AppendText(line, n, "     ");
     return 19;
   }
   // The year's last two digits: the year less 1900 would print three digits
   // from 2000 on.
-  snprintf(line + 5, LINE_BUFFER_SIZE - 5, "%2d/%d/%02d               ", c.month, c.day,
-           c.year % 100);
+  int n = AppendNumber(line, 5, c.month, 2, ' ');
+  n = AppendText(line, n, "/");
+  n = AppendNumber(line, n, c.day, 0, ' ');
+  n = AppendText(line, n, "/");
+  n = AppendNumber(line, n, c.year % 100, 2, '0');
+  AppendText(line, n, "               ");
   return 15;
 }
 
 // The time part from position at; gives the time count, 10. In 12-hour mode
 // the shown hour is left in hour until the next reading.
 static int ComposeTime(ClockState& c, char* line, int at) {
-  const char separator = (c.second & 1) ? ':' : ' ';
-  char* out = line + at;
-  const int room = LINE_BUFFER_SIZE - at;
+  const char separator[2] = {(c.second & 1) ? ':' : ' ', 0};
+  const char* suffix = "       ";
+  int n = AppendText(line, at, " ");
   if (c.hourMode == 12) {
     if (c.hour >= 12) {
       if (c.hour > 12) c.hour = (int16_t)(c.hour - 12);
-      snprintf(out, room, " %2d%c%02dpm    ", c.hour, separator, c.minute);
+      suffix = "pm    ";
     } else {
       if (c.hour < 1) c.hour = (int16_t)(c.hour + 12);
-      snprintf(out, room, " %2d%c%02dam    ", c.hour, separator, c.minute);
+      suffix = "am    ";
     }
+    n = AppendNumber(line, n, c.hour, 2, ' ');
   } else {
-    snprintf(out, room, " %02d%c%02d       ", c.hour, separator, c.minute);
+    n = AppendNumber(line, n, c.hour, 2, '0');
   }
+  n = AppendText(line, n, separator);
+  n = AppendNumber(line, n, c.minute, 2, '0');
+  AppendText(line, n, suffix);
   return 10;
 }
 

@@ -31,6 +31,14 @@ int16_t MeasureFaceWidth(HDC hdc);
 
 // ---- the texts, for the painter and for measuring
 
+// Append to the text of length `length` in line, up to LINE_BUFFER_SIZE - 1
+// characters, keeping it terminated; give the new length. A number takes at
+// least `width` characters, padded on the left with `pad` (' ' or '0', the
+// zeros after a minus sign), as printf's "%*d" and "%0*d" do.
+int AppendText(char* line, int length, const char* text);
+int AppendNumber(char* line, int length, long long value, int width, char pad);
+int AppendUnsigned(char* line, int length, unsigned long long value);
+
 // The first line's counted characters for the options and readings in *c,
 // composed in line; gives the count, 0 when neither date nor time is shown.
 // In 12-hour mode the shown hour is left in c->hour.

@@ -7,8 +7,6 @@
 // The figures are counted in K from 64-bit byte counts and printed in full:
 // 16 and 32 bits wrap on today's machines. A drive DOS does not know and an
 // expanded-memory driver that reports an error show "none" instead of a figure.
-#include <cstdio>
-
 #include "face/paint_face.h"
 #include "shared/clock_state.h"
 
@@ -40,17 +38,22 @@ static const char* ModeText(DWORD mode) {
 }
 
 int FormatMemoryText(char* line, DWORD mode, uint16_t emsPresent, int64_t firstK, int64_t secondK) {
-  const long long first = firstK;
-  if (mode == WF_STANDARD || mode == WF_ENHANCED)
-    return snprintf(line, LINE_BUFFER_SIZE, "%lldk/%lldk             ", first, (long long)secondK);
-  if (emsPresent == 0) return snprintf(line, LINE_BUFFER_SIZE, "%lldk                  ", first);
-  if (secondK == EMS_ERROR) return snprintf(line, LINE_BUFFER_SIZE, "%lldk/none      ", first);
-  return snprintf(line, LINE_BUFFER_SIZE, "%lldk/%lldk      ", first, (long long)secondK);
+  int n = AppendNumber(line, 0, firstK, 0, ' ');
+  if (mode == WF_STANDARD || mode == WF_ENHANCED) {
+    n = AppendText(line, n, "k/");
+    n = AppendNumber(line, n, secondK, 0, ' ');
+    return AppendText(line, n, "k             ");
+  }
+  if (emsPresent == 0) return AppendText(line, n, "k                  ");
+  if (secondK == EMS_ERROR) return AppendText(line, n, "k/none      ");
+  n = AppendText(line, n, "k/");
+  n = AppendNumber(line, n, secondK, 0, ' ');
+  return AppendText(line, n, "k      ");
 }
 
 int FormatDiskText(char* line, BOOL valid, uint64_t kilobytes) {
-  if (!valid) return snprintf(line, LINE_BUFFER_SIZE, "none            ");
-  return snprintf(line, LINE_BUFFER_SIZE, "%lluK            ", (unsigned long long)kilobytes);
+  if (!valid) return AppendText(line, 0, "none            ");
+  return AppendText(line, AppendUnsigned(line, 0, kilobytes), "K            ");
 }
 
 BYTE DriveNumber(char letter) {
@@ -88,7 +91,7 @@ static void DrawDisk(HDC hdc, int y, char* line) {
   uint64_t totalK = 0;
   BOOL valid = ReadDiskSpace(DriveNumber(c.driveLetter[0]), &c.diskFreeK, &totalK);
 
-  int length = snprintf(line, LINE_BUFFER_SIZE, " %s", c.driveLetter);
+  int length = AppendText(line, AppendText(line, 0, " "), c.driveLetter);
   TextOut(hdc, 0, y, line, length);
   DrawFigureText(hdc, y, line, FormatDiskText(line, valid, c.diskFreeK));
 }

@@ -3,6 +3,11 @@
 // a pass, drawn into a memory device context.
 #include "face/paint_face.h"
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "app_fixture.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/surface.h"
@@ -48,6 +53,33 @@ struct LineCase {
   const char* text;  // the counted characters drawn
   int16_t hourAfter;
 };
+
+// The face composes numbers as printf's patterns would print them.
+TEST(Compose, NumbersAsPrintfPrintsThem) {
+  const long long values[] = {0, 5, 9, 10, 99, 100, 2026, 12345, -1, -7, -42, LLONG_MIN, LLONG_MAX};
+  const struct {
+    int width;
+    char pad;
+    const char* pattern;
+  } forms[] = {{0, ' ', "%lld"}, {2, ' ', "%2lld"}, {2, '0', "%02lld"}, {4, ' ', "%4lld"}};
+  for (const auto& form : forms)
+    for (long long v : values) {
+      char want[LINE_BUFFER_SIZE], got[LINE_BUFFER_SIZE] = "ab";
+      std::snprintf(want, sizeof want, (std::string("ab") + form.pattern + "|").c_str(), v);
+      int n = AppendNumber(got, 2, v, form.width, form.pad);
+      n = AppendText(got, n, "|");
+      EXPECT_STREQ(got, want) << form.pattern << " " << v;
+      EXPECT_EQ(n, static_cast<int>(std::strlen(want)));
+    }
+  char line[LINE_BUFFER_SIZE];
+  EXPECT_EQ(AppendUnsigned(line, 0, ULLONG_MAX), 20);
+  EXPECT_STREQ(line, "18446744073709551615");
+  // A text never runs past the buffer and stays terminated.
+  int n = 0;
+  for (int i = 0; i < 10; i++) n = AppendNumber(line, n, LLONG_MIN, 0, ' ');
+  EXPECT_EQ(n, LINE_BUFFER_SIZE - 1);
+  EXPECT_EQ(std::strlen(line), static_cast<size_t>(LINE_BUFFER_SIZE - 1));
+}
 
 TEST_F(FirstLine, TextsAndCounts) {
   // clang-format off

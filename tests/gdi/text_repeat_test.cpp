@@ -3,10 +3,12 @@
 // what a fresh drawing gives, and the damage to the pixels that changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "gdi/font.h"
 #include "gdi/gdi_internal.h"
 #include "win16.h"
 
@@ -149,6 +151,117 @@ TEST(TextRepeat, TextsAlikeButForMarksOrTheirEndAreNotTakenForEachOther) {
     EXPECT_NE(drawn_after(nullptr, c.before, c.format), fresh) << c.before << " / " << c.text;
     EXPECT_EQ(drawn_after(c.before, c.text, c.format), fresh) << c.before << " / " << c.text;
   }
+}
+
+// Whether the byte's glyph has ink left of its pen position or right of its advance.
+bool ink_overhangs(uint8_t byte) {
+  const win16::gdi::GlyphImage& g = win16::gdi::system_glyph(byte);
+  const int advance = win16::gdi::system_advance(byte);
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      if (g.alpha[static_cast<size_t>(y) * g.width + x] != 0 &&
+          (g.left + x < 0 || g.left + x >= advance))
+        return true;
+  return false;
+}
+
+// Where nothing else drew since, a text drawn again at its spot redraws only
+// the characters that changed. The history below runs on one context; after
+// each step it must look as if the step were drawn on a context never drawn
+// on with text (a fresh one holding the same picture and colours), and its
+// damage must cover every pixel that changed.
+TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
+  constexpr COLORREF kPaperRef = 0x123456;
+  // A letter whose ink reaches beyond its advance, and one as wide inked within it.
+  char wide = 0, within = 0;
+  for (int a = 'A'; a <= 'z' && within == 0; ++a) {
+    if (!ink_overhangs(static_cast<uint8_t>(a))) continue;
+    for (int b = 'A'; b <= 'z' && within == 0; ++b)
+      if (!ink_overhangs(static_cast<uint8_t>(b)) &&
+          win16::gdi::system_advance(static_cast<uint8_t>(b)) ==
+              win16::gdi::system_advance(static_cast<uint8_t>(a))) {
+        wide = static_cast<char>(a);
+        within = static_cast<char>(b);
+      }
+  }
+  ASSERT_NE(within, 0) << "the font has no letter inked beyond its advance";
+  const std::string overhang = std::string(" fjf 1") + wide + ":j8!";
+  const std::string inside = std::string(" fjf 1") + within + ":j8!";
+  enum Kind { kAt, kCentred, kBar, kColours };
+  const struct Step {
+    const char* what;
+    Kind kind;
+    int x;
+    const char* text;
+    COLORREF ink, back;
+  } steps[] = {
+      {"first", kAt, 3, " Tue 12:34 "},
+      {"colon goes", kAt, 3, " Tue 12 34 "},
+      {"colon back, minute on", kAt, 3, " Tue 12:35 "},
+      {"the same again", kAt, 3, " Tue 12:35 "},
+      {"first and last change", kAt, 3, " Wed 12:35!"},
+      {"overhanging glyphs", kAt, 3, " ffj 12:35!"},
+      {"their neighbours change", kAt, 3, " fjf 1f:j5!"},
+      {"another text elsewhere", kAt, 150, "ok"},
+      {"the first again beside it", kAt, 3, " fjf 1f:j6!"},
+      {"drawn over in the middle", kBar, 30},
+      {"the same text repairs it", kAt, 3, " fjf 1f:j6!"},
+      {"another colour", kColours, 0, nullptr, RGB(200, 0, 0), RGB(0, 0, 90)},
+      {"in it", kAt, 3, " fjf 1f:j7!"},
+      {"an overlapping text", kAt, 20, "zz"},
+      {"the first over it", kAt, 3, " fjf 1f:j8!"},
+      {"a glyph inked beyond its advance", kAt, 3, overhang.c_str()},
+      {"and gone again", kAt, 3, inside.c_str()},
+      {"longer at the same spot", kAt, 3, " fjf 1f:j8!  wide"},
+      {"shorter, the end left as it was", kAt, 3, " fjf 1f:j8"},
+      {"narrower characters, the same count", kAt, 3, " fjf 1f.j8"},
+      {"centred", kCentred, 0, "09:59:59"},
+      {"centred, last digit", kCentred, 0, "09:59:58"},
+      {"centred, all digits", kCentred, 0, "10:00:00"},
+      {"centred, underlined", kCentred, 0, "10:&00:00"},
+      {"centred, not", kCentred, 0, "10:00:00"},
+  };
+  COLORREF ink = RGB(0, 0, 0), back = RGB(255, 255, 255);
+  const auto apply = [&](HDC hdc, const Step& step) {
+    SetTextColor(hdc, ink);
+    SetBkColor(hdc, back);
+    RECT r{0, 0, kW, kH};
+    switch (step.kind) {
+      case kAt: TextOut(hdc, step.x, 2, step.text, static_cast<int>(strlen(step.text))); break;
+      case kCentred: DrawText(hdc, step.text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE); break;
+      case kBar: PatBlt(hdc, step.x, 0, 8, kH, BLACKNESS); break;
+      case kColours: break;
+    }
+  };
+  HDC part = create_memory_dc(kW, kH, kPaperRef);
+  std::vector<HDC> fresh;  // all kept to the end, so that none reuses another's place
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.kind == kColours) {
+      ink = step.ink;
+      back = step.back;
+    }
+    const std::vector<uint32_t> was = pixels(part);
+    take_damage(part);
+    apply(part, step);
+
+    HDC whole = fresh.emplace_back(create_memory_dc(kW, kH, kPaperRef));
+    win16::gdi::Surface& s = *dc_surface(whole);
+    for (int y = 0; y < kH; ++y) std::copy_n(was.data() + y * kW, kW, s.row(y));
+    apply(whole, step);
+    ASSERT_EQ(pixels(part), pixels(whole));
+
+    const RECT d = take_damage(part);
+    const std::vector<uint32_t> now = pixels(part);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        if (now[y * kW + x] == was[y * kW + x]) continue;
+        ASSERT_TRUE(x >= d.left && x < d.right && y >= d.top && y < d.bottom)
+            << "changed outside the damage at " << x << "," << y;
+      }
+  }
+  for (HDC hdc : fresh) destroy_dc(hdc);
+  destroy_dc(part);
 }
 
 }  // namespace

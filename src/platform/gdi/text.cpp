@@ -20,20 +20,12 @@
 #include "font.h"
 #include "objects.h"
 #include "raster.h"
+#include "text_run.h"
 #include "trace/trace.h"
 
 namespace win16::gdi {
 
 namespace {
-
-struct Item {
-  uint8_t ch = 0;
-  bool underline = false;  // marked by a '&' prefix
-  bool tab = false;        // an expanded tab: space only
-  int advance = 0;
-};
-
-using Items = std::vector<Item>;
 
 inline uint32_t blend(uint32_t dst, uint32_t src, unsigned a) {
   unsigned inv = 255 - a;
@@ -43,12 +35,13 @@ inline uint32_t blend(uint32_t dst, uint32_t src, unsigned a) {
   return (r << 16) | (g << 8) | b;
 }
 
-// The last colour pair's ramp from background to text, one entry per coverage.
 struct BlendRamp {
   uint32_t text = 0, bk = 0;
   bool valid = false;
   uint32_t pixel[256];
 };
+
+}  // namespace
 
 const uint32_t* ramp_for(uint32_t text, uint32_t bk) {
   static BlendRamp ramp;
@@ -67,21 +60,37 @@ int run_extent(const Items& items) {
   return static_cast<int>(std::min(w, 1L << 24));
 }
 
-// Blends a run's glyphs (and underlines) with the pen starting at (pen_x,
-// baseline) of surface s, within clip: over the background ramp when given,
-// else over what is there. Gives the rectangle it changed.
+const GlyphImage& GlyphTable::operator[](uint8_t byte) {
+  const GlyphImage*& g = m_glyphs[byte];
+  if (g == nullptr) g = &system_glyph(byte);
+  return *g;
+}
+
+GlyphTable& run_glyphs() {
+  static GlyphTable table;
+  const unsigned now = system_font_metrics().generation;
+  if (table.m_generation != now) {
+    std::fill(std::begin(table.m_glyphs), std::end(table.m_glyphs), nullptr);
+    table.m_generation = now;
+  }
+  return table;
+}
+
 RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const RECT& clip,
                   const uint32_t* ramp, uint32_t text) {
   const FontMetrics& m = system_font_metrics();
   RECT touched{0, 0, 0, 0};
+  if (rect_empty(clip)) return touched;
+  GlyphTable& glyphs = run_glyphs();
   int pen = pen_x;
   for (const Item& it : items) {
-    if (!it.tab && !rect_empty(clip)) {
-      const GlyphImage& g = system_glyph(it.ch);
-      const int gx = pen + g.left, gy = baseline - g.top;
-      RECT r = rect_intersect(RECT{gx, gy, gx + g.width, gy + g.height}, clip);
+    const GlyphImage* g = it.tab ? nullptr : &glyphs[it.ch];
+    const int gx = g != nullptr ? pen + g->left : 0;
+    if (g != nullptr && gx < clip.right && gx + g->width > clip.left) {
+      const int gy = baseline - g->top;
+      RECT r = rect_intersect(RECT{gx, gy, gx + g->width, gy + g->height}, clip);
       for (int row = r.top; row < r.bottom; ++row) {
-        const uint8_t* a = g.alpha.data() + static_cast<size_t>(row - gy) * g.width;
+        const uint8_t* a = g->alpha.data() + static_cast<size_t>(row - gy) * g->width;
         uint32_t* p = s.row(row);
         for (int col = r.left; col < r.right; ++col) {
           const unsigned cover = a[col - gx];
@@ -103,10 +112,11 @@ RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const
   return touched;
 }
 
+namespace {
+
 // Opaque runs drawn lately, as finished cell pictures. A clock draws the
 // same few texts again and again (the colon is there or not): those are
 // copied, not rendered again.
-constexpr size_t kMaxKeyItems = 96;  // longer runs are drawn directly
 
 // What makes a cell: its characters and marks, colours and the font's
 // generation. Fixed in size, so that looking one up allocates nothing.
@@ -146,9 +156,14 @@ void make_run_key(const Items& items, uint32_t text, uint32_t bk, const FontMetr
 }
 
 // The finished cell of an opaque run (at most kMaxKeyItems items): from the
-// cache, or rendered into it.
-const Surface& opaque_cell(const Items& items, uint32_t text, uint32_t bk, int width) {
+// cache, or rendered into it. With `partly` the caller can draw just the
+// changed part of the run instead: a run not seen lately then gives nullptr
+// and is only noted, since a text that changes every time (a figure) would
+// be rendered whole for nothing; seen again, it is rendered and kept.
+const Surface* opaque_cell(const Items& items, uint32_t text, uint32_t bk, int width, bool partly) {
   static CachedRun runs[kCachedRuns];
+  static RunKey seen[kCachedRuns];  // keys noted without a cell, oldest replaced first
+  static size_t next_seen = 0;
   static RunKey key;
   static uint64_t clock = 0;
   const FontMetrics& m = system_font_metrics();
@@ -157,16 +172,24 @@ const Surface& opaque_cell(const Items& items, uint32_t text, uint32_t bk, int w
   for (CachedRun& r : runs) {
     if (r.used != 0 && r.key == key) {
       r.used = ++clock;
-      return r.cell;
+      return &r.cell;
     }
     if (r.used < slot->used) slot = &r;
+  }
+  if (partly) {
+    RunKey* noted = std::find(std::begin(seen), std::end(seen), key);
+    if (noted == std::end(seen)) {
+      seen[next_seen] = key;
+      next_seen = (next_seen + 1) % kCachedRuns;
+      return nullptr;
+    }
   }
   slot->key = key;
   slot->used = ++clock;
   slot->cell.resize(width, m.height, bk);
   blend_glyphs(slot->cell, 0, m.ascent, items, RECT{0, 0, width, m.height}, ramp_for(text, bk),
                text);
-  return slot->cell;
+  return &slot->cell;
 }
 
 // The first index below n where a and b differ, n when none does.
@@ -232,6 +255,16 @@ RECT copy_cell(Surface& s, const Surface& cell, int x, int y, const RECT& clip) 
   return RECT{clip.left + first, top, clip.left + end, bottom};
 }
 
+// Copies rectangle r of the surface from a finished cell whose top-left
+// corner stands at origin; gives r.
+RECT copy_rect(Surface& s, const Surface& cell, POINT origin, const RECT& r) {
+  if (rect_empty(r)) return RECT{0, 0, 0, 0};
+  const size_t bytes = static_cast<size_t>(r.right - r.left) * sizeof(uint32_t);
+  for (int row = r.top; row < r.bottom; ++row)
+    std::memcpy(s.row(row) + r.left, cell.row(row - origin.y) + (r.left - origin.x), bytes);
+  return r;
+}
+
 // Draws a laid-out run with its cell's top-left corner at logical (x, y),
 // clipped to `clip` (surface pixels, already within the context).
 void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
@@ -251,16 +284,35 @@ void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
     return;
   }
   if (rect_empty(ink_clip)) return;
-  if (static_cast<long>(extent) * m.height <= kMaxCachedCell && items.size() <= kMaxKeyItems) {
-    const Surface& finished = opaque_cell(items, text, bk, extent);
-    note_damage(dc, copy_cell(s, finished, origin.x, origin.y, ink_clip));
-    return;
+  RECT changed[2];
+  const bool placed =
+      placed_changes(s, origin.x, origin.y, items, clip, ink_clip, text, bk, changed);
+  if (placed && rect_empty(changed[0]) && rect_empty(changed[1])) return;  // already there
+
+  const uint64_t before = s.stamp;
+  RECT damage{0, 0, 0, 0};
+  const bool cacheable =
+      static_cast<long>(extent) * m.height <= kMaxCachedCell && items.size() <= kMaxKeyItems;
+  const Surface* finished = cacheable ? opaque_cell(items, text, bk, extent, placed) : nullptr;
+  if (finished != nullptr && placed) {
+    for (const RECT& r : changed) damage = rect_union(damage, copy_rect(s, *finished, origin, r));
+  } else if (finished != nullptr) {
+    damage = copy_cell(s, *finished, origin.x, origin.y, ink_clip);
+  } else {
+    const uint32_t* ramp = ramp_for(text, bk);
+    const RECT whole[2] = {ink_clip, RECT{0, 0, 0, 0}};
+    const RECT* parts = placed ? changed : whole;
+    for (int i = 0; i < 2; ++i) {
+      const RECT& r = parts[i];
+      if (rect_empty(r)) continue;
+      for (int row = r.top; row < r.bottom; ++row)
+        std::fill(s.row(row) + r.left, s.row(row) + r.right, bk);
+      blend_glyphs(s, origin.x, origin.y + m.ascent, items, r, ramp, text);
+      damage = rect_union(damage, r);
+    }
   }
-  for (int row = ink_clip.top; row < ink_clip.bottom; ++row)
-    std::fill(s.row(row) + ink_clip.left, s.row(row) + ink_clip.right, bk);
-  RECT touched = rect_union(ink_clip, blend_glyphs(s, origin.x, origin.y + m.ascent, items,
-                                                   ink_clip, ramp_for(text, bk), text));
-  note_damage(dc, touched);
+  remember_placed(s, before, origin.x, origin.y, items, clip, ink_clip, text, bk);
+  note_damage(dc, damage);
 }
 
 void plain_items(const char* text, int count, Items* out) {

@@ -1,0 +1,42 @@
+// compose.cpp - the pieces the face's texts are composed of: literal text and
+// decimal numbers, appended to the line buffer.
+//
+// The face composes a few short texts every second; these do what the
+// printf patterns "%d", "%2d", "%02d", "%4d", "%lld" and "%llu" do, without
+// the cost of parsing a pattern each time.
+#include "face/paint_face.h"
+
+int AppendText(char* line, int length, const char* text) {
+  while (*text != 0 && length < LINE_BUFFER_SIZE - 1) line[length++] = *text++;
+  line[length] = 0;
+  return length;
+}
+
+static int AppendDigits(char* line, int length, bool negative, unsigned long long magnitude,
+                        int width, char pad) {
+  char digits[20];
+  int count = 0;
+  do {
+    digits[count++] = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  int fill = width - count - (negative ? 1 : 0);
+  char piece[48];
+  int n = 0;
+  if (pad == '0' && negative) piece[n++] = '-';
+  for (; fill > 0 && n < 24; fill--) piece[n++] = pad;
+  if (pad != '0' && negative) piece[n++] = '-';
+  while (count > 0) piece[n++] = digits[--count];
+  piece[n] = 0;
+  return AppendText(line, length, piece);
+}
+
+int AppendNumber(char* line, int length, long long value, int width, char pad) {
+  const unsigned long long magnitude =
+      value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+  return AppendDigits(line, length, value < 0, magnitude, width, pad);
+}
+
+int AppendUnsigned(char* line, int length, unsigned long long value) {
+  return AppendDigits(line, length, false, value, 0, ' ');
+}

@@ -1,0 +1,161 @@
+// text_place.cpp - where opaque runs stand, so that a run drawn again at
+// the same spot only redraws the characters that differ.
+//
+// A clock draws the same line every second with a character or two changed.
+// Each record says which run was drawn where on which surface, and the
+// surface's stamp right after. While the stamp is unchanged nothing else has
+// drawn there, so the surface still shows that run exactly: a new run at the
+// same cell, clip and colours is the old one with the columns of the changed
+// characters drawn afresh (background first, then every glyph of the run
+// clipped to those columns, as the whole cell would be drawn).
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "font.h"
+#include "gdi/rect.h"
+#include "text_run.h"
+
+namespace win16::gdi {
+
+namespace {
+
+uint8_t marks_of(const Item& it) {
+  return static_cast<uint8_t>((it.underline ? 1 : 0) | (it.tab ? 2 : 0));
+}
+
+struct Placement {
+  const Surface* surface = nullptr;  // nullptr: a free record
+  uint64_t stamp = 0;                // the surface's stamp when last brought up to date
+  uint64_t used = 0;
+  int x = 0, y = 0, extent = 0;
+  RECT clip{0, 0, 0, 0};  // the clip the run was drawn with
+  RECT ink{0, 0, 0, 0};   // what it covers: its cell within the clip
+  uint32_t text = 0, bk = 0;
+  unsigned generation = 0;
+  uint32_t count = 0;
+  uint8_t ch[kMaxKeyItems] = {};
+  uint8_t marks[kMaxKeyItems] = {};
+  int advance[kMaxKeyItems] = {};
+
+  void store(const Items& items) {
+    count = static_cast<uint32_t>(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+      ch[i] = items[i].ch;
+      marks[i] = marks_of(items[i]);
+      advance[i] = items[i].advance;
+    }
+  }
+  bool same_item(size_t i, const Item& it) const {
+    return ch[i] == it.ch && advance[i] == it.advance && marks[i] == marks_of(it);
+  }
+};
+
+constexpr size_t kPlacements = 8;
+Placement g_placed[kPlacements];
+uint64_t g_use = 0;
+
+bool same_rect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// After the surface was written from stamp `before` on within `written`:
+// records of it that were up to date stay so unless the writing touched
+// them; the others are forgotten.
+void account_write(const Surface& s, uint64_t before, const RECT& written, const Placement* keep) {
+  for (Placement& p : g_placed) {
+    if (p.surface != &s || &p == keep) continue;
+    if (p.stamp == before && rect_empty(rect_intersect(p.ink, written)))
+      p.stamp = s.stamp;
+    else
+      p.surface = nullptr;
+  }
+}
+
+// Widens [*lo, *hi) to the columns an item's drawing changes within its
+// cell: its glyph's ink, and its advance when underlined. Elsewhere in the
+// cell the item leaves the background.
+void add_columns(GlyphTable& glyphs, int pen, uint8_t ch, uint8_t marks, int advance, int* lo,
+                 int* hi) {
+  if ((marks & 1) != 0) {
+    *lo = std::min(*lo, pen);
+    *hi = std::max(*hi, pen + advance);
+  }
+  if ((marks & 2) != 0) return;
+  const GlyphImage& g = glyphs[ch];
+  if (g.width <= 0 || g.height <= 0) return;
+  *lo = std::min(*lo, pen + g.left);
+  *hi = std::max(*hi, pen + g.left + g.width);
+}
+
+}  // namespace
+
+bool placed_changes(const Surface& s, int x, int y, const Items& items, const RECT& clip,
+                    const RECT& ink, uint32_t text, uint32_t bk, RECT changed[2]) {
+  if (s.stamp == 0 || items.size() > kMaxKeyItems) return false;
+  const FontMetrics& m = system_font_metrics();
+  const int extent = run_extent(items);
+  Placement* p = nullptr;
+  for (Placement& r : g_placed)
+    if (r.surface == &s && r.stamp == s.stamp && r.x == x && r.y == y && same_rect(r.clip, clip) &&
+        r.text == text && r.bk == bk && r.generation == m.generation)
+      p = &r;
+  if (p == nullptr) return false;
+
+  // The run as it was and as it is differ only between a common head and a
+  // common tail; tails stand in the same place only when the extents are
+  // equal, else everything after the head counts as changed.
+  const size_t n = items.size(), old_n = p->count;
+  size_t head = 0;
+  while (head < n && head < old_n && p->same_item(head, items[head])) ++head;
+  size_t tail = 0;
+  while (extent == p->extent && tail < n - head && tail < old_n - head &&
+         p->same_item(old_n - 1 - tail, items[n - 1 - tail]))
+    ++tail;
+  changed[0] = changed[1] = RECT{0, 0, 0, 0};
+  if (head == n && head == old_n) return true;  // the very same run
+
+  // Where a changed item's drawing was or is, and the part of the cell the
+  // last run did not cover.
+  GlyphTable& glyphs = run_glyphs();
+  int pen = x;
+  for (size_t i = 0; i < head; ++i) pen += items[i].advance;
+  int lo = INT_MAX, hi = INT_MIN;
+  int at = pen;
+  for (size_t i = head; i < old_n - tail; at += p->advance[i], ++i)
+    add_columns(glyphs, at, p->ch[i], p->marks[i], p->advance[i], &lo, &hi);
+  at = pen;
+  for (size_t i = head; i < n - tail; at += items[i].advance, ++i)
+    add_columns(glyphs, at, items[i].ch, marks_of(items[i]), items[i].advance, &lo, &hi);
+  if (lo < hi) changed[0] = rect_intersect(RECT{lo, y, hi, y + m.height}, ink);
+  changed[1] = rect_intersect(RECT{x + p->extent, y, x + extent, y + m.height}, ink);
+  return true;
+}
+
+void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
+                     const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk) {
+  account_write(s, stamp_before, ink, nullptr);
+  if (items.size() > kMaxKeyItems || s.stamp == 0) return;
+  Placement* slot = &g_placed[0];
+  for (Placement& r : g_placed) {
+    if (r.surface == nullptr) {
+      slot = &r;
+      break;
+    }
+    if (r.used < slot->used) slot = &r;
+  }
+  slot->surface = &s;
+  slot->stamp = s.stamp;
+  slot->used = ++g_use;
+  slot->x = x;
+  slot->y = y;
+  slot->extent = run_extent(items);
+  slot->clip = clip;
+  slot->ink = ink;
+  slot->text = text;
+  slot->bk = bk;
+  slot->generation = system_font_metrics().generation;
+  slot->store(items);
+}
+
+}  // namespace win16::gdi

@@ -1,0 +1,68 @@
+// text_run.h - a laid-out run of text, as text.cpp draws it and
+// text_place.cpp redraws it in part.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gdi/surface.h"
+#include "win16.h"
+
+namespace win16::gdi {
+
+struct Item {
+  uint8_t ch = 0;
+  bool underline = false;  // marked by a '&' prefix
+  bool tab = false;        // an expanded tab: space only
+  int advance = 0;
+};
+
+using Items = std::vector<Item>;
+
+// Longer runs are neither cached as pictures nor remembered where drawn.
+constexpr size_t kMaxKeyItems = 96;
+
+// The sum of the run's advances.
+int run_extent(const Items& items);
+
+// The system font's glyphs by byte, looked up once per byte and font.
+struct GlyphImage;
+class GlyphTable {
+ public:
+  const GlyphImage& operator[](uint8_t byte);
+
+ private:
+  friend GlyphTable& run_glyphs();
+  const GlyphImage* m_glyphs[256] = {};
+  unsigned m_generation = 0;
+};
+// The table for the font in use; good until the font changes.
+GlyphTable& run_glyphs();
+
+// The last colour pair's ramp from background to text, one entry per coverage.
+const uint32_t* ramp_for(uint32_t text, uint32_t bk);
+
+// Blends a run's glyphs (and underlines) with the pen starting at (pen_x,
+// baseline) of surface s, within clip: over the background ramp when given,
+// else over what is there. Gives the rectangle it changed.
+RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const RECT& clip,
+                  const uint32_t* ramp, uint32_t text);
+
+// Opaque runs as they stand on their surfaces (text_place.cpp). A run drawn
+// again at the same spot, in the same colours and clip, with nothing else
+// drawn over it meanwhile, only needs the characters that differ redrawn.
+// (x, y) is the cell's top-left corner in surface pixels, clip the clip it is
+// drawn with, ink the cell within the clip.
+//
+// placed_changes() tells, when the surface still shows the run last drawn
+// there, the (at most two) rectangles of the cell that drawing this run
+// changes: true with both empty for the very same run, false when the spot
+// is not known. Whoever draws an opaque run calls remember_placed() after,
+// with the surface's stamp from before.
+bool placed_changes(const Surface& s, int x, int y, const Items& items, const RECT& clip,
+                    const RECT& ink, uint32_t text, uint32_t bk, RECT changed[2]);
+void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
+                     const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk);
+
+}  // namespace win16::gdi
