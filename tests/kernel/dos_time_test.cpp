@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <vector>
+
 #include "common/test_env.h"
+#include "kernel/kernel_internal.h"
 #include "testing.h"
 #include "win16.h"
 
@@ -147,6 +150,49 @@ TEST(DosClock, NullPointersAreSkipped) {
   EXPECT_EQ(minute, 5);
   EXPECT_EQ(day, 3);
   win16::testing::clear_fixed_time();
+}
+
+// The clock converts once a minute and counts the seconds on from there: it
+// must agree with localtime_r second by second, across minutes, hours and a
+// zone's change of offset, and when the clock is set back.
+TEST(DosClock, ConvertingOncePerMinuteAgreesWithTheLibrary) {
+  const char* zones[] = {"EST5EDT,M3.2.0/2,M11.1.0/2", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",
+                         "<+0530>-5:30", "UTC0"};
+  for (const char* tz : zones) {
+    TimeZone zone(tz);
+    // Where the offset changes in 2026, found hour by hour from 1 January.
+    std::vector<time_t> around = {1798761599 - 90};  // New Year's Eve 2026 UTC, 90 s before
+    struct tm was {};
+    time_t t = 1767225600;
+    localtime_r(&t, &was);
+    for (; t < 1798761600; t += 3600) {
+      struct tm now {};
+      localtime_r(&t, &now);
+      if (now.tm_gmtoff != was.tm_gmtoff) around.push_back(t - 3600 - 90);
+      was = now;
+    }
+    for (time_t start : around) {
+      for (time_t s = start; s < start + 3600 + 180; s += (s - start < 200 || s > start + 3500) ? 1 : 7) {
+        struct tm want {}, got {};
+        localtime_r(&s, &want);
+        win16::kernel::local_time(s, &got);
+        ASSERT_TRUE(got.tm_year == want.tm_year && got.tm_yday == want.tm_yday &&
+                    got.tm_hour == want.tm_hour && got.tm_min == want.tm_min &&
+                    got.tm_sec == want.tm_sec && got.tm_wday == want.tm_wday &&
+                    got.tm_mday == want.tm_mday && got.tm_mon == want.tm_mon)
+            << tz << " at " << s;
+      }
+      // Set back by a few seconds within the same minute, then by an hour.
+      for (time_t s : {start + 30, start + 25, start - 3600}) {
+        struct tm want {}, got {};
+        localtime_r(&s, &want);
+        win16::kernel::local_time(s, &got);
+        EXPECT_EQ(got.tm_sec, want.tm_sec) << tz << " at " << s;
+        EXPECT_EQ(got.tm_min, want.tm_min) << tz << " at " << s;
+        EXPECT_EQ(got.tm_hour, want.tm_hour) << tz << " at " << s;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -44,8 +44,7 @@ Reading read_clock() {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
   struct tm local {};
-  time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
+  local_time(now.tv_sec, &local);
   return {local.tm_year + 1900,
           local.tm_mon + 1,
           local.tm_mday,
@@ -57,6 +56,31 @@ Reading read_clock() {
 }
 
 }  // namespace
+
+void local_time(time_t seconds, struct tm* out) {
+  // The broken-down time of the last minute converted: the face reads the
+  // clock every second, and within a minute only the seconds move. Zones
+  // change their offset on whole minutes, so a minute needs one conversion
+  // (in the zone tzset() last set: tests change it).
+  static time_t base = 0;
+  static struct tm base_tm {};
+  static bool valid = false;
+  static long zone = 0;
+  static const char* names[2] = {nullptr, nullptr};
+  const bool same_zone = zone == timezone && names[0] == tzname[0] && names[1] == tzname[1];
+  if (valid && same_zone && seconds >= base && seconds - base < 60 - base_tm.tm_sec) {
+    *out = base_tm;
+    out->tm_sec += static_cast<int>(seconds - base);
+    return;
+  }
+  localtime_r(&seconds, out);
+  valid = out->tm_sec <= 59;  // a leap second starts no minute
+  base = seconds;
+  base_tm = *out;
+  zone = timezone;
+  names[0] = tzname[0];
+  names[1] = tzname[1];
+}
 
 void fix_local_time(const std::optional<LocalMoment>& moment) {
   fixed_moment() = moment;

@@ -8,6 +8,7 @@
 
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstdint>
 #include <optional>
@@ -97,5 +98,8 @@ struct LocalMoment {
 // The DOS clock and calendar read this moment (local time) instead of the
 // real clock; nullopt goes back to the real one.
 void fix_local_time(const std::optional<LocalMoment>& moment);
+
+// localtime_r() for the user's zone, converting once per minute.
+void local_time(time_t seconds, struct tm* out);
 
 }  // namespace win16::kernel
