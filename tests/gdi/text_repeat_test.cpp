@@ -264,4 +264,26 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
   destroy_dc(part);
 }
 
+// A line or a fill drawn again where it stands writes nothing: the text
+// beside it keeps being redrawn in part (a divider is drawn every second).
+TEST(TextRepeat, DrawingAgainWhatStandsWritesNothing) {
+  HDC hdc = create_memory_dc(kW, kH, 0xFFFFFF);
+  const auto draw = [hdc] {
+    MoveTo(hdc, 0, kH - 1);
+    LineTo(hdc, kW, kH - 1);
+    MoveTo(hdc, 100, 0);
+    LineTo(hdc, 100, kH);
+    PatBlt(hdc, 120, 0, 5, kH, BLACKNESS);
+  };
+  draw();
+  const RECT first = take_damage(hdc);
+  EXPECT_FALSE(first.right <= first.left || first.bottom <= first.top);
+  const uint64_t stamp = dc_surface(hdc)->stamp;
+  draw();
+  const RECT again = take_damage(hdc);
+  EXPECT_TRUE(again.right <= again.left || again.bottom <= again.top);
+  EXPECT_EQ(dc_surface(hdc)->stamp, stamp);
+  destroy_dc(hdc);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // raster.cpp - clipping, fills, lines, and the calls built on them:
 // PatBlt, FillRect, MoveTo, LineTo, GetPixel, SetPixel.
+#include <algorithm>
 #include "raster.h"
 
 #include <climits>
@@ -53,8 +54,18 @@ void fill_pixels(Dc& dc, const RECT& surface_rect, uint32_t pixel) {
   RECT r = rect_intersect(surface_rect, drawable_rect(dc));
   if (rect_empty(r)) return;
   Surface& s = *dc.target.surface;
-  for (int y = r.top; y < r.bottom; ++y) std::fill(s.row(y) + r.left, s.row(y) + r.right, pixel);
-  note_damage(dc, r);
+  const Surface& seen = s;
+  // Pixels already of the colour are not written: a line drawn again where
+  // it stands (a divider, every second) leaves the surface and its stamp be.
+  RECT changed{0, 0, 0, 0};
+  for (int y = r.top; y < r.bottom; ++y) {
+    const uint32_t* row = seen.row(y);
+    if (std::all_of(row + r.left, row + r.right, [pixel](uint32_t p) { return p == pixel; }))
+      continue;
+    std::fill(s.row(y) + r.left, s.row(y) + r.right, pixel);
+    changed = rect_union(changed, RECT{r.left, y, r.right, y + 1});
+  }
+  note_damage(dc, changed);
 }
 
 void xor_pixels(Dc& dc, const RECT& surface_rect, uint32_t mask) {
@@ -75,9 +86,10 @@ class PixelSetter {
  public:
   explicit PixelSetter(uint32_t pixel) : m_pixel(pixel) {}
   void set(Surface& s, int x, int y) {
-    uint32_t& p = s.row(y)[x];
-    if (p == m_pixel) return;
-    p = m_pixel;
+    // Read first: a pixel already of the colour is not written, so that a
+    // line drawn again where it stands leaves the surface's stamp alone.
+    if (static_cast<const Surface&>(s).row(y)[x] == m_pixel) return;
+    s.row(y)[x] = m_pixel;
     m_left = std::min(m_left, x);
     m_right = std::max(m_right, x + 1);
     m_top = std::min(m_top, y);

@@ -286,7 +286,7 @@ void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
   if (rect_empty(ink_clip)) return;
   RECT changed[2];
   const bool placed =
-      placed_changes(s, origin.x, origin.y, items, clip, ink_clip, text, bk, changed);
+      placed_changes(s, origin.x, origin.y, items, extent, clip, ink_clip, text, bk, changed);
   if (placed && rect_empty(changed[0]) && rect_empty(changed[1])) return;  // already there
 
   const uint64_t before = s.stamp;
@@ -311,7 +311,7 @@ void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
       damage = rect_union(damage, r);
     }
   }
-  remember_placed(s, before, origin.x, origin.y, items, clip, ink_clip, text, bk);
+  remember_placed(s, before, origin.x, origin.y, items, extent, clip, ink_clip, text, bk);
   note_damage(dc, damage);
 }
 
@@ -354,20 +354,24 @@ bool is_blank(const Item& it) {
 // One source line as items: '&' prefixes resolved, tabs marked.
 void parse_line(std::string_view text, UINT format, Items* out) {
   Items& items = *out;
-  items.clear();
+  items.resize(text.size());  // at most one item per byte; storage kept from call to call
   const bool prefix = (format & DT_NOPREFIX) == 0;
   const bool tabs = (format & DT_EXPANDTABS) != 0;
+  size_t n = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    Item it;
+    Item& it = items[n];
     it.ch = static_cast<uint8_t>(text[i]);
+    it.underline = false;
     if (prefix && it.ch == '&') {
       if (i + 1 >= text.size()) break;  // a lone '&' at the end shows nothing
       it.ch = static_cast<uint8_t>(text[++i]);
       it.underline = it.ch != '&';
     }
     it.tab = tabs && it.ch == '\t';
-    items.push_back(it);
+    it.advance = 0;
+    ++n;
   }
+  items.resize(n);
 }
 
 // Sets the advances of items[begin, end) as laid out from a line start;

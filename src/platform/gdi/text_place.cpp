@@ -90,11 +90,11 @@ void add_columns(GlyphTable& glyphs, int pen, uint8_t ch, uint8_t marks, int adv
 
 }  // namespace
 
-bool placed_changes(const Surface& s, int x, int y, const Items& items, const RECT& clip,
-                    const RECT& ink, uint32_t text, uint32_t bk, RECT changed[2]) {
+bool placed_changes(const Surface& s, int x, int y, const Items& items, int extent,
+                    const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
+                    RECT changed[2]) {
   if (s.stamp == 0 || items.size() > kMaxKeyItems) return false;
   const FontMetrics& m = system_font_metrics();
-  const int extent = run_extent(items);
   Placement* p = nullptr;
   for (Placement& r : g_placed)
     if (r.surface == &s && r.stamp == s.stamp && r.x == x && r.y == y && same_rect(r.clip, clip) &&
@@ -133,7 +133,7 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, const RE
 }
 
 void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
-                     const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk) {
+                     int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk) {
   account_write(s, stamp_before, ink, nullptr);
   if (items.size() > kMaxKeyItems || s.stamp == 0) return;
   Placement* slot = &g_placed[0];
@@ -149,7 +149,7 @@ void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Item
   slot->used = ++g_use;
   slot->x = x;
   slot->y = y;
-  slot->extent = run_extent(items);
+  slot->extent = extent;
   slot->clip = clip;
   slot->ink = ink;
   slot->text = text;

@@ -52,17 +52,18 @@ RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const
 // Opaque runs as they stand on their surfaces (text_place.cpp). A run drawn
 // again at the same spot, in the same colours and clip, with nothing else
 // drawn over it meanwhile, only needs the characters that differ redrawn.
-// (x, y) is the cell's top-left corner in surface pixels, clip the clip it is
-// drawn with, ink the cell within the clip.
+// (x, y) is the cell's top-left corner in surface pixels, extent the run's
+// width, clip the clip it is drawn with, ink the cell within the clip.
 //
 // placed_changes() tells, when the surface still shows the run last drawn
 // there, the (at most two) rectangles of the cell that drawing this run
 // changes: true with both empty for the very same run, false when the spot
 // is not known. Whoever draws an opaque run calls remember_placed() after,
 // with the surface's stamp from before.
-bool placed_changes(const Surface& s, int x, int y, const Items& items, const RECT& clip,
-                    const RECT& ink, uint32_t text, uint32_t bk, RECT changed[2]);
+bool placed_changes(const Surface& s, int x, int y, const Items& items, int extent,
+                    const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
+                    RECT changed[2]);
 void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
-                     const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk);
+                     int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk);
 
 }  // namespace win16::gdi

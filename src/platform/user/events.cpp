@@ -282,7 +282,8 @@ bool wait_for_activity(bool display_just_read) {
   int read = 0;
   if (read_backend_events(&read, !display_just_read) || read > 0) return true;
   State& s = state();
-  std::vector<pollfd> fds;
+  static std::vector<pollfd> fds;  // kept: the loop waits every second
+  fds.clear();
   backend::Backend* b = live_backend();
   if (b != nullptr && b->fd() >= 0) fds.push_back(pollfd{b->fd(), POLLIN, 0});
   size_t first_timer = fds.size();
