@@ -20,15 +20,14 @@ static int AppendDigits(char* line, int length, bool negative, unsigned long lon
     digits[count++] = (char)('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
+  const int last = LINE_BUFFER_SIZE - 1;
   int fill = width - count - (negative ? 1 : 0);
-  char piece[48];
-  int n = 0;
-  if (pad == '0' && negative) piece[n++] = '-';
-  for (; fill > 0 && n < 24; fill--) piece[n++] = pad;
-  if (pad != '0' && negative) piece[n++] = '-';
-  while (count > 0) piece[n++] = digits[--count];
-  piece[n] = 0;
-  return AppendText(line, length, piece);
+  if (negative && pad == '0' && length < last) line[length++] = '-';
+  for (; fill > 0 && length < last; fill--) line[length++] = pad;
+  if (negative && pad != '0' && length < last) line[length++] = '-';
+  while (count > 0 && length < last) line[length++] = digits[--count];
+  line[length] = 0;
+  return length;
 }
 
 int AppendNumber(char* line, int length, long long value, int width, char pad) {

@@ -60,9 +60,9 @@ int run_extent(const Items& items) {
   return static_cast<int>(std::min(w, 1L << 24));
 }
 
-const GlyphImage& GlyphTable::operator[](uint8_t byte) {
+const GlyphImage& GlyphTable::look_up(uint8_t byte) {
   const GlyphImage*& g = m_glyphs[byte];
-  if (g == nullptr) g = &system_glyph(byte);
+  g = &system_glyph(byte);
   return *g;
 }
 
@@ -118,19 +118,17 @@ namespace {
 // same few texts again and again (the colon is there or not): those are
 // copied, not rendered again.
 
-// What makes a cell: its characters and marks, colours and the font's
-// generation. Fixed in size, so that looking one up allocates nothing.
+// What makes a cell: its laid-out items, colours and the font's generation.
+// Fixed in size, so that looking one up allocates nothing.
 struct RunKey {
   uint32_t text = 0, bk = 0, generation = 0;
   int extent = 0;
   uint32_t count = 0;
-  uint8_t ch[kMaxKeyItems] = {};
-  uint8_t marks[kMaxKeyItems] = {};
+  Item items[kMaxKeyItems];
 
   bool operator==(const RunKey& o) const {
     return text == o.text && bk == o.bk && generation == o.generation && extent == o.extent &&
-           count == o.count && std::memcmp(ch, o.ch, count) == 0 &&
-           std::memcmp(marks, o.marks, count) == 0;
+           count == o.count && std::memcmp(items, o.items, count * sizeof(Item)) == 0;
   }
 };
 
@@ -142,17 +140,14 @@ struct CachedRun {
 constexpr size_t kCachedRuns = 4;
 constexpr long kMaxCachedCell = 256 * 64;  // pixels; larger runs are drawn directly
 
-void make_run_key(const Items& items, uint32_t text, uint32_t bk, const FontMetrics& m,
-                  RunKey* key) {
+void make_run_key(const Items& items, int extent, uint32_t text, uint32_t bk,
+                  const FontMetrics& m, RunKey* key) {
   key->text = text;
   key->bk = bk;
   key->generation = m.generation;
-  key->extent = run_extent(items);
+  key->extent = extent;
   key->count = static_cast<uint32_t>(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    key->ch[i] = items[i].ch;
-    key->marks[i] = static_cast<uint8_t>((items[i].underline ? 1 : 0) | (items[i].tab ? 2 : 0));
-  }
+  std::memcpy(key->items, items.data(), items.size() * sizeof(Item));
 }
 
 // The finished cell of an opaque run (at most kMaxKeyItems items): from the
@@ -167,7 +162,7 @@ const Surface* opaque_cell(const Items& items, uint32_t text, uint32_t bk, int w
   static RunKey key;
   static uint64_t clock = 0;
   const FontMetrics& m = system_font_metrics();
-  make_run_key(items, text, bk, m, &key);
+  make_run_key(items, width, text, bk, m, &key);
   CachedRun* slot = &runs[0];
   for (CachedRun& r : runs) {
     if (r.used != 0 && r.key == key) {
@@ -338,10 +333,11 @@ struct Layout {
   std::vector<Line> lines;
   size_t count = 0;
 
+  // The next line; its items are left for the caller to set (keeping them
+  // spares the vector filling its storage anew on each call).
   Line& add() {
     if (count == lines.size()) lines.emplace_back();
     Line& line = lines[count++];
-    line.items.clear();
     line.width = 0;
     return line;
   }
@@ -351,48 +347,71 @@ bool is_blank(const Item& it) {
   return it.tab || it.ch == ' ';
 }
 
-// One source line as items: '&' prefixes resolved, tabs marked.
-void parse_line(std::string_view text, UINT format, Items* out) {
-  Items& items = *out;
-  items.resize(text.size());  // at most one item per byte; storage kept from call to call
-  const bool prefix = (format & DT_NOPREFIX) == 0;
-  const bool tabs = (format & DT_EXPANDTABS) != 0;
-  size_t n = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    Item& it = items[n];
-    it.ch = static_cast<uint8_t>(text[i]);
-    it.underline = false;
-    if (prefix && it.ch == '&') {
-      if (i + 1 >= text.size()) break;  // a lone '&' at the end shows nothing
-      it.ch = static_cast<uint8_t>(text[++i]);
-      it.underline = it.ch != '&';
-    }
-    it.tab = tabs && it.ch == '\t';
-    it.advance = 0;
-    ++n;
-  }
-  items.resize(n);
-}
-
-// Sets the advances of items[begin, end) as laid out from a line start;
-// gives the width. Tabs stop every eight average characters.
-int lay_out(Items& items, size_t begin, size_t end) {
-  const FontMetrics& m = system_font_metrics();
-  const int stop = 8 * std::max(1, m.ave_char_width);
-  // The font's advances, asked once per byte and font: a text laid out
-  // every second costs a table look-up per character.
+// The font's advances by byte, asked once per byte and font: a text laid
+// out every second costs a table look-up per character.
+int* advance_table(const FontMetrics& m) {
   static int advances[256];
   static unsigned generation = 0;
   if (generation != m.generation) {
     std::fill(std::begin(advances), std::end(advances), -1);
     generation = m.generation;
   }
+  return advances;
+}
+
+inline int advance_of(int* table, uint8_t ch) {
+  int& advance = table[ch];
+  if (advance < 0) advance = system_advance(ch);
+  return advance;
+}
+
+// The advance of a tab at x from the line start: tabs stop every eight
+// average characters.
+inline int tab_advance(const FontMetrics& m, int x) {
+  const int stop = 8 * std::max(1, m.ave_char_width);
+  return (x / stop + 1) * stop - x;
+}
+
+// One source line as items: '&' prefixes resolved, tabs marked; with
+// `lay_out_too` also laid out from the line start in the same pass, giving
+// the width (else 0, the advances left at 0).
+int parse_line(std::string_view text, UINT format, Items* out, bool lay_out_too) {
+  Items& items = *out;
+  items.resize(text.size());  // at most one item per byte; storage kept from call to call
+  const FontMetrics& m = system_font_metrics();
+  int* advances = advance_table(m);
+  const bool prefix = (format & DT_NOPREFIX) == 0;
+  const bool tabs = (format & DT_EXPANDTABS) != 0;
+  size_t n = 0;
+  int x = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    Item it;
+    it.ch = static_cast<uint8_t>(text[i]);
+    if (prefix && it.ch == '&') {
+      if (i + 1 >= text.size()) break;  // a lone '&' at the end shows nothing
+      it.ch = static_cast<uint8_t>(text[++i]);
+      it.underline = it.ch != '&';
+    }
+    it.tab = tabs && it.ch == '\t';
+    if (lay_out_too) {
+      it.advance = it.tab ? tab_advance(m, x) : advance_of(advances, it.ch);
+      x += it.advance;
+    }
+    items[n++] = it;
+  }
+  items.resize(n);
+  return x;
+}
+
+// Sets the advances of items[begin, end) as laid out from a line start;
+// gives the width.
+int lay_out(Items& items, size_t begin, size_t end) {
+  const FontMetrics& m = system_font_metrics();
+  int* advances = advance_table(m);
   int x = 0;
   for (size_t i = begin; i < end; ++i) {
     Item& it = items[i];
-    int& advance = advances[it.ch];
-    if (!it.tab && advance < 0) advance = system_advance(it.ch);
-    it.advance = it.tab ? (x / stop + 1) * stop - x : advance;
+    it.advance = it.tab ? tab_advance(m, x) : advance_of(advances, it.ch);
     x += it.advance;
   }
   return x;
@@ -433,15 +452,14 @@ const Layout& lay_out_text(std::string_view text, const RECT& rect, UINT format)
   layout.count = 0;
   auto add = [&](std::string_view source) {
     if ((format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0) {
-      parse_line(source, format, &words);
+      parse_line(source, format, &words, false);
       if (!words.empty()) {
         break_words(words, rect.right - rect.left, &layout);
         return;
       }
     }
     Line& line = layout.add();
-    parse_line(source, format, &line.items);
-    line.width = lay_out(line.items, 0, line.items.size());
+    line.width = parse_line(source, format, &line.items, true);
   };
   if ((format & DT_SINGLELINE) != 0) {
     add(text);

@@ -20,10 +20,6 @@ namespace win16::gdi {
 
 namespace {
 
-uint8_t marks_of(const Item& it) {
-  return static_cast<uint8_t>((it.underline ? 1 : 0) | (it.tab ? 2 : 0));
-}
-
 struct Placement {
   const Surface* surface = nullptr;  // nullptr: a free record
   uint64_t stamp = 0;                // the surface's stamp when last brought up to date
@@ -34,20 +30,11 @@ struct Placement {
   uint32_t text = 0, bk = 0;
   unsigned generation = 0;
   uint32_t count = 0;
-  uint8_t ch[kMaxKeyItems] = {};
-  uint8_t marks[kMaxKeyItems] = {};
-  int advance[kMaxKeyItems] = {};
+  Item items[kMaxKeyItems];
 
-  void store(const Items& items) {
-    count = static_cast<uint32_t>(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-      ch[i] = items[i].ch;
-      marks[i] = marks_of(items[i]);
-      advance[i] = items[i].advance;
-    }
-  }
-  bool same_item(size_t i, const Item& it) const {
-    return ch[i] == it.ch && advance[i] == it.advance && marks[i] == marks_of(it);
+  void store(const Items& run) {
+    count = static_cast<uint32_t>(run.size());
+    std::memcpy(items, run.data(), run.size() * sizeof(Item));
   }
 };
 
@@ -75,14 +62,13 @@ void account_write(const Surface& s, uint64_t before, const RECT& written, const
 // Widens [*lo, *hi) to the columns an item's drawing changes within its
 // cell: its glyph's ink, and its advance when underlined. Elsewhere in the
 // cell the item leaves the background.
-void add_columns(GlyphTable& glyphs, int pen, uint8_t ch, uint8_t marks, int advance, int* lo,
-                 int* hi) {
-  if ((marks & 1) != 0) {
+void add_columns(GlyphTable& glyphs, int pen, const Item& it, int* lo, int* hi) {
+  if (it.underline) {
     *lo = std::min(*lo, pen);
-    *hi = std::max(*hi, pen + advance);
+    *hi = std::max(*hi, pen + it.advance);
   }
-  if ((marks & 2) != 0) return;
-  const GlyphImage& g = glyphs[ch];
+  if (it.tab) return;
+  const GlyphImage& g = glyphs[it.ch];
   if (g.width <= 0 || g.height <= 0) return;
   *lo = std::min(*lo, pen + g.left);
   *hi = std::max(*hi, pen + g.left + g.width);
@@ -107,10 +93,10 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, int exte
   // equal, else everything after the head counts as changed.
   const size_t n = items.size(), old_n = p->count;
   size_t head = 0;
-  while (head < n && head < old_n && p->same_item(head, items[head])) ++head;
+  while (head < n && head < old_n && same_item(p->items[head], items[head])) ++head;
   size_t tail = 0;
   while (extent == p->extent && tail < n - head && tail < old_n - head &&
-         p->same_item(old_n - 1 - tail, items[n - 1 - tail]))
+         same_item(p->items[old_n - 1 - tail], items[n - 1 - tail]))
     ++tail;
   changed[0] = changed[1] = RECT{0, 0, 0, 0};
   if (head == n && head == old_n) return true;  // the very same run
@@ -122,11 +108,11 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, int exte
   for (size_t i = 0; i < head; ++i) pen += items[i].advance;
   int lo = INT_MAX, hi = INT_MIN;
   int at = pen;
-  for (size_t i = head; i < old_n - tail; at += p->advance[i], ++i)
-    add_columns(glyphs, at, p->ch[i], p->marks[i], p->advance[i], &lo, &hi);
+  for (size_t i = head; i < old_n - tail; at += p->items[i].advance, ++i)
+    add_columns(glyphs, at, p->items[i], &lo, &hi);
   at = pen;
   for (size_t i = head; i < n - tail; at += items[i].advance, ++i)
-    add_columns(glyphs, at, items[i].ch, marks_of(items[i]), items[i].advance, &lo, &hi);
+    add_columns(glyphs, at, items[i], &lo, &hi);
   if (lo < hi) changed[0] = rect_intersect(RECT{lo, y, hi, y + m.height}, ink);
   changed[1] = rect_intersect(RECT{x + p->extent, y, x + extent, y + m.height}, ink);
   return true;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "gdi/surface.h"
@@ -15,8 +16,17 @@ struct Item {
   uint8_t ch = 0;
   bool underline = false;  // marked by a '&' prefix
   bool tab = false;        // an expanded tab: space only
-  int advance = 0;
+  uint8_t unused = 0;      // no padding: items compare byte by byte
+  int32_t advance = 0;
 };
+static_assert(sizeof(Item) == 8, "items compare as bytes");
+
+inline bool same_item(const Item& a, const Item& b) {
+  uint64_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 
 using Items = std::vector<Item>;
 
@@ -30,9 +40,14 @@ int run_extent(const Items& items);
 struct GlyphImage;
 class GlyphTable {
  public:
-  const GlyphImage& operator[](uint8_t byte);
+  const GlyphImage& operator[](uint8_t byte) {
+    const GlyphImage* g = m_glyphs[byte];
+    return g != nullptr ? *g : look_up(byte);
+  }
 
  private:
+  const GlyphImage& look_up(uint8_t byte);
+
   friend GlyphTable& run_glyphs();
   const GlyphImage* m_glyphs[256] = {};
   unsigned m_generation = 0;

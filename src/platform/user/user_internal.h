@@ -8,12 +8,14 @@
 // The dialog manager and the controls build on the calls declared here.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/backend.h"
@@ -91,6 +93,31 @@ struct OpenDc {
   bool paint = false;
 };
 
+// The contexts GetDC and BeginPaint gave out, by handle: a handful at most,
+// and one made and let go every second, so a flat list that keeps its
+// storage rather than a tree that allocates a node each time.
+class OpenDcs {
+ public:
+  using Entry = std::pair<HDC, OpenDc>;
+  using iterator = std::vector<Entry>::iterator;
+
+  iterator begin() { return m_list.begin(); }
+  iterator end() { return m_list.end(); }
+  iterator find(HDC hdc) {
+    return std::find_if(m_list.begin(), m_list.end(), [hdc](const Entry& e) { return e.first == hdc; });
+  }
+  OpenDc& operator[](HDC hdc) {
+    auto it = find(hdc);
+    if (it != end()) return it->second;
+    return m_list.emplace_back(hdc, OpenDc{}).second;
+  }
+  iterator erase(iterator it) { return m_list.erase(it); }
+  void clear() { m_list.clear(); }
+
+ private:
+  std::vector<Entry> m_list;
+};
+
 class TimerList;
 
 struct State {
@@ -129,7 +156,7 @@ struct State {
   unsigned buttons = 0;  // buttons down after the last input taken (MK_* bits)
   unsigned key_mods = 0; // Shift, Control, Alt held after the last input taken (kMod* bits)
 
-  std::map<HDC, OpenDc> dcs;
+  OpenDcs dcs;
   std::unique_ptr<TimerList> timers;
 
   State();
