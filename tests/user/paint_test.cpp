@@ -122,6 +122,38 @@ TEST_F(PaintTest, GetDcDrawingReachesTheScreenInOnePresentPerRelease) {
   EXPECT_EQ(ReleaseDC(hwnd, hdc), 0) << "already released";
 }
 
+TEST_F(PaintTest, EachGetDcStartsFromTheDefaultsAndAReleasedOneRefusesWork) {
+  HWND hwnd = make_popup(100, 100, 30, 30);
+  ShowWindow(hwnd, SW_SHOW);
+  UpdateWindow(hwnd);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HDC first = GetDC(hwnd);
+  ASSERT_NE(first, 0);
+  SetTextColor(first, RGB(1, 2, 3));
+  SetBkColor(first, RGB(4, 5, 6));
+  SetBkMode(first, TRANSPARENT);
+  MoveTo(first, 7, 8);
+  HGDIOBJ stock = SelectObject(first, red);
+  ReleaseDC(hwnd, first);
+  EXPECT_FALSE(PatBlt(first, 0, 0, 2, 2, BLACKNESS)) << "drawing on a released context";
+  EXPECT_EQ(SetTextColor(first, 0), 0xFFFFFFFFu) << "an invalid colour for a released context";
+
+  HDC again = GetDC(hwnd);
+  ASSERT_NE(again, 0);
+  EXPECT_EQ(SetTextColor(again, 0), RGB(0, 0, 0));
+  EXPECT_EQ(SetBkColor(again, 0), RGB(255, 255, 255));
+  EXPECT_EQ(SetBkMode(again, OPAQUE), OPAQUE);
+  EXPECT_EQ(MoveTo(again, 0, 0), MAKELONG(0, 0));
+  EXPECT_EQ(SelectObject(again, stock), stock) << "the white brush is selected again";
+  // The red brush was let go with the first context: it can be deleted now.
+  EXPECT_TRUE(DeleteObject(red));
+  // Two at once are two contexts.
+  HDC second = GetDC(hwnd);
+  EXPECT_NE(second, again);
+  ReleaseDC(hwnd, second);
+  ReleaseDC(hwnd, again);
+}
+
 TEST_F(PaintTest, ExposeIsServedFromTheBufferWithoutPainting) {
   HWND hwnd = make_popup(0, 0, 30, 30);
   ShowWindow(hwnd, SW_SHOW);

@@ -40,7 +40,7 @@ HDC create_memory_dc(int width, int height, COLORREF fill) {
 
 RECT destroy_dc(HDC hdc) {
   Registry& reg = registry();
-  Dc* dc = reg.dc(hdc);
+  Dc* dc = reg.parked_dc(hdc);
   if (dc == nullptr) return RECT{0, 0, 0, 0};
   RECT damage = dc->damage;
   reg.release(dc->brush);
@@ -56,6 +56,36 @@ RECT take_damage(HDC hdc) {
   RECT damage = dc->damage;
   dc->damage = RECT{0, 0, 0, 0};
   return damage;
+}
+
+RECT park_dc(HDC hdc) {
+  Registry& reg = registry();
+  Dc* dc = reg.dc(hdc);
+  if (dc == nullptr || dc->owned) return RECT{0, 0, 0, 0};
+  const RECT damage = dc->damage;
+  // Back to the defaults create_dc() gives, the selections first.
+  const HGDIOBJ defaults[] = {reg.stock_brush(WHITE_BRUSH), reg.stock_pen(BLACK_PEN),
+                              reg.system_font()};
+  const HGDIOBJ selected[] = {dc->brush, dc->pen, dc->font};
+  for (int i = 0; i < 3; ++i)
+    if (selected[i] != defaults[i]) reg.select(*dc, defaults[i]);
+  const Dc fresh;
+  dc->text_color = fresh.text_color;
+  dc->bk_color = fresh.bk_color;
+  dc->bk_mode = fresh.bk_mode;
+  dc->pos = fresh.pos;
+  dc->damage = fresh.damage;
+  dc->target = DcTarget{};
+  dc->parked = true;
+  return damage;
+}
+
+HDC reuse_dc(HDC parked, const DcTarget& target) {
+  Dc* dc = registry().parked_dc(parked);
+  if (dc == nullptr || !dc->parked) return 0;
+  dc->target = target;
+  dc->parked = false;
+  return parked;
 }
 
 Surface* dc_surface(HDC hdc) {

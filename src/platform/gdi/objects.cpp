@@ -41,6 +41,11 @@ Registry& registry() {
 }
 
 Dc* Registry::dc(HDC h) {
+  Dc* d = parked_dc(h);
+  return d != nullptr && !d->parked ? d : nullptr;
+}
+
+Dc* Registry::parked_dc(HDC h) {
   if (!is_gdi_handle(h) || handle_kind(h) != Kind::dc) return nullptr;
   return m_dcs.get(handle_slot(h));
 }
@@ -87,7 +92,7 @@ HPEN Registry::add_pen(Pen&& p) {
 }
 
 void Registry::remove_dc(HDC h) {
-  if (dc(h) != nullptr) m_dcs.remove(handle_slot(h));
+  if (parked_dc(h) != nullptr) m_dcs.remove(handle_slot(h));
 }
 
 HGDIOBJ Registry::stock(int index) const {

@@ -82,6 +82,7 @@ struct Dc {
   HFONT font = 0;
   POINT pos{0, 0};
   RECT damage{0, 0, 0, 0};  // surface pixels
+  bool parked = false;      // let go, kept for reuse: no call reaches it
 };
 
 // The slots for one kind of object. The table grows as objects are made;
@@ -131,7 +132,9 @@ class Registry {
  public:
   Registry();
 
+  // Contexts in use; parked_dc() also gives those parked for reuse.
   Dc* dc(HDC h);
+  Dc* parked_dc(HDC h);
   // Live objects only: nullptr for a deleted (even if still selected) handle.
   Brush* brush(HBRUSH h);
   Pen* pen(HPEN h);

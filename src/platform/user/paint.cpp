@@ -68,7 +68,16 @@ void finish_dc(HDC hdc) {
   if (it == s.dcs.end()) return;
   OpenDc dc = it->second;
   s.dcs.erase(it);
-  RECT damage = gdi::destroy_dc(hdc);
+  // A window's GetDC context is kept for its next GetDC (the clock asks for
+  // one every second); the others are freed.
+  Window* w = dc.paint ? nullptr : find_window(dc.hwnd);
+  RECT damage;
+  if (w != nullptr && w->spare_dc == 0) {
+    damage = gdi::park_dc(hdc);
+    w->spare_dc = hdc;
+  } else {
+    damage = gdi::destroy_dc(hdc);
+  }
   Window* top = find_window(dc.top);
   if (top != nullptr && really_visible(top)) present(top, damage);
 }
@@ -154,6 +163,10 @@ void present_all(Window* top) {
 
 void close_dcs_of(HWND hwnd) {
   State& s = state();
+  if (Window* w = find_window(hwnd)) {
+    gdi::destroy_dc(w->spare_dc);
+    w->spare_dc = 0;
+  }
   for (auto it = s.dcs.begin(); it != s.dcs.end();) {
     if (it->second.hwnd == hwnd || it->second.top == hwnd) {
       gdi::destroy_dc(it->first);
@@ -237,8 +250,11 @@ HDC GetDC(HWND hwnd) {
   if (w == nullptr) return 0;
   Window* top = top_level_of(w);
   if (top == nullptr) return 0;
-  HDC hdc = gdi::create_dc(
-      gdi::DcTarget{&top->surface, client_origin_in_surface(w), visible_client_in_surface(w)});
+  const gdi::DcTarget target{&top->surface, client_origin_in_surface(w),
+                             visible_client_in_surface(w)};
+  HDC hdc = w->spare_dc != 0 ? gdi::reuse_dc(w->spare_dc, target) : 0;
+  w->spare_dc = 0;
+  if (hdc == 0) hdc = gdi::create_dc(target);
   if (hdc != 0) state().dcs[hdc] = OpenDc{hwnd, top->hwnd, false};
   return hdc;
 }

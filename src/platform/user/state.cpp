@@ -24,6 +24,7 @@ void reset(std::unique_ptr<backend::Backend> backend) {
   State& s = state();
   for (auto& [hdc, dc] : s.dcs) gdi::destroy_dc(hdc);
   s.dcs.clear();
+  for (auto& [hwnd, w] : s.windows) gdi::destroy_dc(w->spare_dc);
   if (backend::Backend* b = live_backend()) {
     for (auto& [hwnd, w] : s.windows)
       if (w->native != 0) b->destroy_window(w->native);

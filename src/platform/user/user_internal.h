@@ -70,6 +70,7 @@ struct Window {
   bool visible = false;
   bool enabled = true;
   bool destroying = false;
+  HDC spare_dc = 0;  // GetDC's last context, parked for the next call
   bool need_size = true;       // WM_SIZE and WM_MOVE not sent yet: the first showing sends them
   std::vector<HWND> children;  // bottom to top
   LPVOID create_param = nullptr;

@@ -29,6 +29,14 @@ RECT destroy_dc(HDC hdc);
 // The rectangle changed so far, cleared by the call (for long-lived contexts).
 RECT take_damage(HDC hdc);
 
+// A window's context let go but kept, since one is asked for every second:
+// park_dc() gives its damage, puts its state back to create_dc()'s defaults
+// and makes every call on it fail, as on a freed one; reuse_dc() gives it
+// out again on a new target (0 when it is no parked context). destroy_dc()
+// frees it either way. Memory contexts are not parked.
+RECT park_dc(HDC hdc);
+HDC reuse_dc(HDC parked, const DcTarget& target);
+
 // Memory contexts for tests and off-screen drawing: the context owns its surface.
 HDC create_memory_dc(int width, int height, COLORREF fill = 0x00FFFFFF);
 Surface* dc_surface(HDC hdc);
