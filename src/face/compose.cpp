@@ -6,8 +6,14 @@
 // the cost of parsing a pattern each time.
 #include "face/paint_face.h"
 
+#include <string.h>
+
 int AppendText(char* line, int length, const char* text) {
-  while (*text != 0 && length < LINE_BUFFER_SIZE - 1) line[length++] = *text++;
+  size_t n = strlen(text);
+  const size_t room = (size_t)(LINE_BUFFER_SIZE - 1 - length);
+  if (n > room) n = room;
+  memcpy(line + length, text, n);
+  length += (int)n;
   line[length] = 0;
   return length;
 }
@@ -31,6 +37,17 @@ static int AppendDigits(char* line, int length, bool negative, unsigned long lon
 }
 
 int AppendNumber(char* line, int length, long long value, int width, char pad) {
+  // Most of the face's numbers: one or two digits, at most two wide.
+  if (value >= 0 && value < 100 && width <= 2 && length + 2 < LINE_BUFFER_SIZE) {
+    if (value >= 10) {
+      line[length++] = (char)('0' + value / 10);
+    } else if (width == 2) {
+      line[length++] = pad;
+    }
+    line[length++] = (char)('0' + value % 10);
+    line[length] = 0;
+    return length;
+  }
   const unsigned long long magnitude =
       value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
   return AppendDigits(line, length, value < 0, magnitude, width, pad);

@@ -382,14 +382,16 @@ int parse_line(std::string_view text, UINT format, Items* out, bool lay_out_too)
   int* advances = advance_table(m);
   const bool prefix = (format & DT_NOPREFIX) == 0;
   const bool tabs = (format & DT_EXPANDTABS) != 0;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  Item* item = items.data();
   size_t n = 0;
   int x = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     Item it;
-    it.ch = static_cast<uint8_t>(text[i]);
+    it.ch = bytes[i];
     if (prefix && it.ch == '&') {
       if (i + 1 >= text.size()) break;  // a lone '&' at the end shows nothing
-      it.ch = static_cast<uint8_t>(text[++i]);
+      it.ch = bytes[++i];
       it.underline = it.ch != '&';
     }
     it.tab = tabs && it.ch == '\t';
@@ -397,7 +399,7 @@ int parse_line(std::string_view text, UINT format, Items* out, bool lay_out_too)
       it.advance = it.tab ? tab_advance(m, x) : advance_of(advances, it.ch);
       x += it.advance;
     }
-    items[n++] = it;
+    item[n++] = it;
   }
   items.resize(n);
   return x;
