@@ -153,6 +153,47 @@ TEST(TextRepeat, TextsAlikeButForMarksOrTheirEndAreNotTakenForEachOther) {
   }
 }
 
+// A text laid out right after another of the same length (on any context)
+// is laid out as if alone: a changed character that is a line break, a
+// prefix or a tab changes the shape of the whole layout.
+TEST(TextRepeat, ATextLaidOutAfterAnotherOfItsLengthIsLaidOutAsIfAlone) {
+  constexpr int kWide = 400, kTall = 60;
+  const auto draw = [](const char* before, const char* text, UINT format, int* height) {
+    RECT r{0, 0, kWide, kTall};
+    if (before != nullptr) {
+      HDC other = create_memory_dc(kWide, kTall, 0x123456);
+      DrawText(other, before, -1, &r, format);
+      destroy_dc(other);
+    }
+    HDC hdc = create_memory_dc(kWide, kTall, 0x123456);
+    *height = DrawText(hdc, text, -1, &r, format);
+    std::vector<uint32_t> out = pixels(hdc);
+    destroy_dc(hdc);
+    return out;
+  };
+  const struct {
+    const char* before;
+    const char* text;
+    UINT format;
+  } cases[] = {
+      {"ab:cd", "ab\ncd", 0},
+      {"ab:cd", "ab\rcd", DT_CENTER},
+      {"ab:cd", "ab&cd", DT_SINGLELINE},
+      {"ab&cd", "ab:cd", DT_SINGLELINE},
+      {"ab:cd", "ab\tcd", DT_SINGLELINE | DT_EXPANDTABS},
+      {"a\tb:", "a\tbb", DT_SINGLELINE | DT_EXPANDTABS},
+      {"12:34", "12:35", DT_SINGLELINE | DT_CENTER},
+      {"WW:WW", "ii:ii", DT_SINGLELINE | DT_CENTER},
+      {"a a a a a a", "aaaaa aaaaa", DT_WORDBREAK},
+  };
+  for (const auto& c : cases) {
+    int alone = 0, after = 0;
+    const std::vector<uint32_t> fresh = draw(nullptr, c.text, c.format, &alone);
+    EXPECT_EQ(draw(c.before, c.text, c.format, &after), fresh) << c.before << " / " << c.text;
+    EXPECT_EQ(after, alone) << c.before << " / " << c.text;
+  }
+}
+
 // Whether the byte's glyph has ink left of its pen position or right of its advance.
 bool ink_overhangs(uint8_t byte) {
   const win16::gdi::GlyphImage& g = win16::gdi::system_glyph(byte);
@@ -220,6 +261,8 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"centred, all digits", kCentred, 0, "10:00:00"},
       {"centred, underlined", kCentred, 0, "10:&00:00"},
       {"centred, not", kCentred, 0, "10:00:00"},
+      {"centred, narrower", kCentred, 0, "1i:00:0i"},
+      {"centred, wider", kCentred, 0, "1W:00:0W"},
   };
   COLORREF ink = RGB(0, 0, 0), back = RGB(255, 255, 255);
   const auto apply = [&](HDC hdc, const Step& step) {

@@ -448,12 +448,56 @@ void break_words(Items& items, int max_width, Layout* out) {
   } while (start < n);
 }
 
+// The text last laid out, when its layout is one line with an item per byte
+// and no tab: a text of the same length, format and font then differs from
+// it only in characters that keep their places, and is laid out by patching
+// those (a clock's line changes a character or two a second).
+struct LastText {
+  bool patchable = false;
+  UINT format = 0;
+  unsigned generation = 0;
+  std::string bytes;
+};
+
+bool patch_layout(LastText& last, std::string_view text, UINT format, Line* line) {
+  const FontMetrics& m = system_font_metrics();
+  if (!last.patchable || last.format != format || last.generation != m.generation ||
+      last.bytes.size() != text.size())
+    return false;
+  const bool prefix = (format & DT_NOPREFIX) == 0;
+  const bool tabs = (format & DT_EXPANDTABS) != 0;
+  const bool breaks = (format & DT_SINGLELINE) == 0;
+  // Every changed byte must stand for itself, else the whole text is laid out.
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == last.bytes[i]) continue;
+    if ((prefix && c == '&') || (tabs && c == '\t') || (breaks && (c == '\r' || c == '\n')))
+      return false;
+  }
+  int* advances = advance_table(m);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == last.bytes[i]) continue;
+    Item& it = line->items[i];
+    it.ch = static_cast<uint8_t>(text[i]);
+    const int advance = advance_of(advances, it.ch);
+    line->width += advance - it.advance;
+    it.advance = advance;
+    last.bytes[i] = text[i];
+  }
+  return true;
+}
+
 const Layout& lay_out_text(std::string_view text, const RECT& rect, UINT format) {
   static Layout layout;
   static Items words;  // a source line before it is broken
+  static LastText last;
+  const bool wraps = (format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0;
+  if (!wraps && layout.count == 1 && patch_layout(last, text, format, &layout.lines[0]))
+    return layout;
+
   layout.count = 0;
   auto add = [&](std::string_view source) {
-    if ((format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0) {
+    if (wraps) {
       parse_line(source, format, &words, false);
       if (!words.empty()) {
         break_words(words, rect.right - rect.left, &layout);
@@ -465,17 +509,24 @@ const Layout& lay_out_text(std::string_view text, const RECT& rect, UINT format)
   };
   if ((format & DT_SINGLELINE) != 0) {
     add(text);
-    return layout;
+  } else {
+    // Lines end at CR, LF or CR LF; a break at the very end starts no new line.
+    size_t begin = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\r' && text[i] != '\n') continue;
+      add(text.substr(begin, i - begin));
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      begin = i + 1;
+    }
+    if (begin < text.size()) add(text.substr(begin));
   }
-  // Lines end at CR, LF or CR LF; a break at the very end starts no new line.
-  size_t begin = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    add(text.substr(begin, i - begin));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    begin = i + 1;
-  }
-  if (begin < text.size()) add(text.substr(begin));
+
+  last.patchable = !wraps && layout.count == 1 && layout.lines[0].items.size() == text.size() &&
+                   std::none_of(layout.lines[0].items.begin(), layout.lines[0].items.end(),
+                                [](const Item& it) { return it.tab; });
+  last.format = format;
+  last.generation = system_font_metrics().generation;
+  last.bytes.assign(text);
   return layout;
 }
 
