@@ -6,14 +6,9 @@
 // the cost of parsing a pattern each time.
 #include "face/paint_face.h"
 
-#include <string.h>
 
 int AppendText(char* line, int length, const char* text) {
-  size_t n = strlen(text);
-  const size_t room = (size_t)(LINE_BUFFER_SIZE - 1 - length);
-  if (n > room) n = room;
-  memcpy(line + length, text, n);
-  length += (int)n;
+  while (*text != 0 && length < LINE_BUFFER_SIZE - 1) line[length++] = *text++;
   line[length] = 0;
   return length;
 }

@@ -10,10 +10,6 @@ namespace win16::user {
 State::State() : timers(std::make_unique<TimerList>()) {}
 State::~State() = default;
 
-State& state() {
-  static State s;
-  return s;
-}
 
 backend::Backend* live_backend() {
   State& s = state();

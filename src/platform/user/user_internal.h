@@ -164,7 +164,11 @@ struct State {
   ~State();
 };
 
-State& state();
+// The one State, made on first use; inline, since nearly every call asks.
+inline State& state() {
+  static State s;
+  return s;
+}
 
 // The backend while the display is there; nullptr after it was lost or before start.
 backend::Backend* live_backend();
