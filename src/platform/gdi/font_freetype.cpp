@@ -1,10 +1,13 @@
 // font_freetype.cpp - the system font: fontconfig finds a bold sans-serif
 // file, FreeType sizes and renders it. The only file that includes either.
 //
-// Start at FontEngine::realise(): it picks the pixel size for the display's
-// resolution and measures the face. Glyphs are rendered once, on first use,
-// into 8-bit coverage images; advances are whole pixels so that extents are
-// exact and the same on every call.
+// Start at FontEngine::open(): the file comes from the font cache when its
+// key still holds (font_cache.h), else from fontconfig, which then refills
+// the cache. FontEngine::realise() picks the pixel size for the display's
+// resolution and measures the face, or takes the advances the cache kept for
+// that size. Glyphs are rendered once, on first use, into 8-bit coverage
+// images; advances are whole pixels so that extents are exact and the same
+// on every call.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,8 +16,10 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "font.h"
+#include "font_cache.h"
 #include "gdi/gdi_internal.h"
 
 namespace win16::gdi {
@@ -60,6 +65,14 @@ class FontEngine {
     m_tried = false;
     m_realised = false;
   }
+  void set_cache_path(const std::string& path) {
+    m_cache_path = path;
+    set_pattern(m_pattern);
+  }
+  FontSource source() {
+    open();
+    return m_source;
+  }
   const FontMetrics& metrics() {
     realise();
     return m_metrics;
@@ -84,7 +97,12 @@ class FontEngine {
   FontEngine() = default;
 
   void open();
+  bool ask_fontconfig();
+  std::string identity() const;
+  std::string cache_path() const { return m_cache_path.empty() ? default_font_cache_path() : m_cache_path; }
   bool try_file(const char* path, int index);
+  bool take_kept_advances();
+  void keep_advances();
   void realise();
   void realise_box_font(int limit);
   void load(uint8_t byte, bool render);
@@ -94,6 +112,9 @@ class FontEngine {
   FT_Face m_face = nullptr;
   std::string m_pattern = kPattern;
   std::string m_file;
+  std::string m_cache_path;  // "" for the default place
+  FontCacheEntry m_entry;    // what the cache holds, or will, for this font
+  FontSource m_source = FontSource::box;
   bool m_tried = false;
   int m_dpi = 96;
   bool m_realised = false;
@@ -116,31 +137,116 @@ bool FontEngine::try_file(const char* path, int index) {
   return true;
 }
 
+// Every path in the list, into out.
+void add_paths(FcStrList* list, std::vector<std::string>* out) {
+  if (list == nullptr) return;
+  while (FcChar8* path = FcStrListNext(list)) out->push_back(reinterpret_cast<const char*>(path));
+  FcStrListDone(list);
+}
+
+// What decides fontconfig's answer on disk: the configuration files and
+// folders it read and the font folders it scanned (what it checks itself
+// to know whether it is up to date), the folders holding those files, and
+// the user's configuration places, which may appear later.
+std::vector<std::string> fontconfig_inputs() {
+  std::vector<std::string> paths;
+  add_paths(FcConfigGetConfigFiles(nullptr), &paths);
+  add_paths(FcConfigGetConfigDirs(nullptr), &paths);
+  size_t config_count = paths.size();
+  add_paths(FcConfigGetFontDirs(nullptr), &paths);
+  for (size_t i = 0; i < config_count; ++i) {
+    size_t slash = paths[i].rfind('/');
+    if (slash != std::string::npos && slash > 0) paths.push_back(paths[i].substr(0, slash));
+  }
+  const char* home = std::getenv("HOME");
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string config = xdg != nullptr && xdg[0] != '\0' ? std::string(xdg)
+                       : home != nullptr              ? std::string(home) + "/.config"
+                                                      : std::string();
+  if (!config.empty()) {
+    paths.push_back(config + "/fontconfig/fonts.conf");
+    paths.push_back(config + "/fontconfig/conf.d");
+  }
+  if (home != nullptr) {
+    paths.push_back(std::string(home) + "/.fonts.conf");
+    paths.push_back(std::string(home) + "/.fonts.conf.d");
+  }
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  return paths;
+}
+
+// The pattern and what answers it: another version of either library may
+// choose or measure otherwise.
+std::string FontEngine::identity() const {
+  FT_Int major = 0, minor = 0, patch = 0;
+  FT_Library_Version(m_lib, &major, &minor, &patch);
+  return "pattern " + m_pattern + " fontconfig " + std::to_string(FcGetVersion()) + " freetype " +
+         std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) +
+         " load " + std::to_string(kLoadFlags);
+}
+
 void FontEngine::open() {
   if (m_tried) return;
   m_tried = true;
+  m_source = FontSource::box;
   if (m_lib == nullptr && FT_Init_FreeType(&m_lib) != 0) {
     m_lib = nullptr;
-  } else if (m_lib != nullptr && FcInit()) {
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(m_pattern.c_str()));
-    if (pat != nullptr) {
-      FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-      FcDefaultSubstitute(pat);
-      FcResult result = FcResultNoMatch;
-      // The best match first; the rest of the sorted list if its file fails.
-      FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
-      for (int i = 0; set != nullptr && i < set->nfont && m_face == nullptr; ++i) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-        if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-        try_file(reinterpret_cast<const char*>(file), index);
-      }
-      if (set != nullptr) FcFontSetDestroy(set);
-      FcPatternDestroy(pat);
-    }
-    FcFini();  // the file is found; fontconfig's tables are not needed again
+    return;
   }
+  std::string path = cache_path();
+  std::optional<FontCacheEntry> kept = read_font_cache(path, identity());
+  if (kept && try_file(kept->file.c_str(), kept->index)) {
+    m_entry = std::move(*kept);
+    m_source = FontSource::cache;
+  } else if (ask_fontconfig()) {
+    m_source = FontSource::fontconfig;
+    write_font_cache(path, identity(), m_entry);
+  }
+}
+
+bool FontEngine::ask_fontconfig() {
+  if (!FcInit()) return false;
+  m_entry = FontCacheEntry{};
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(m_pattern.c_str()));
+  if (pat != nullptr) {
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    // The best match first; the rest of the sorted list if its file fails.
+    FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
+    for (int i = 0; set != nullptr && i < set->nfont && m_face == nullptr; ++i) {
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+      if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+      if (try_file(reinterpret_cast<const char*>(file), index)) m_entry.index = index;
+    }
+    if (set != nullptr) FcFontSetDestroy(set);
+    FcPatternDestroy(pat);
+  }
+  if (m_face != nullptr) {
+    m_entry.file = m_file;
+    m_entry.watched = fontconfig_inputs();
+  }
+  FcFini();  // the file is found; fontconfig's tables are not needed again
+  return m_face != nullptr;
+}
+
+// The advances the cache kept for this file at this size; false when it
+// kept none (or not all of the printable ones that realise() measures).
+bool FontEngine::take_kept_advances() {
+  if (m_entry.pixel_size != m_metrics.pixel_size) return false;
+  for (int c = 0x20; c <= 0x7E; ++c)
+    if (m_entry.advances[c] < 0) return false;
+  std::copy(m_entry.advances.begin(), m_entry.advances.end(), m_advance.begin());
+  return true;
+}
+
+void FontEngine::keep_advances() {
+  m_entry.pixel_size = m_metrics.pixel_size;
+  std::copy(m_advance.begin(), m_advance.end(), m_entry.advances.begin());
+  write_font_cache(cache_path(), identity(), m_entry);
 }
 
 int cell_limit(int dpi) {
@@ -181,6 +287,7 @@ void FontEngine::realise() {
                m.underline_thickness / 2;
   m.underline_offset = std::clamp(offset, 1, std::max(1, m.descent - m.underline_thickness));
 
+  bool kept = take_kept_advances();
   int widest = 0;
   for (int c = 0x20; c <= 0x7E; ++c) widest = std::max(widest, advance(static_cast<uint8_t>(c)));
   int letters = 0;
@@ -189,6 +296,7 @@ void FontEngine::realise() {
   m.max_char_width = widest;
   m.ave_char_width = round_div(letters, 52);
   m.generation = ++m_generation;
+  if (!kept) keep_advances();
 }
 
 void FontEngine::realise_box_font(int limit) {
@@ -300,12 +408,18 @@ const GlyphImage& system_glyph(uint8_t byte) {
 const std::string& system_font_file() {
   return FontEngine::get().file();
 }
+FontSource system_font_source() {
+  return FontEngine::get().source();
+}
 
 void set_dpi(int dpi) {
   FontEngine::get().set_dpi(dpi);
 }
 void set_font_pattern(const std::string& pattern) {
   FontEngine::get().set_pattern(pattern);
+}
+void set_font_cache_path(const std::string& path) {
+  FontEngine::get().set_cache_path(path);
 }
 bool font_available(std::string* reason) {
   if (FontEngine::get().available()) return true;
