@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -84,8 +85,8 @@ class FontEngine {
   }
   const GlyphImage& glyph(uint8_t byte) {
     realise();
-    if (!m_glyphs[byte]) load(byte, true);
-    return *m_glyphs[byte];
+    if (m_glyph_slot[byte] == 0) load(byte, true);
+    return m_glyphs[m_glyph_slot[byte] - 1];
   }
   const std::string& file() {
     open();
@@ -106,6 +107,10 @@ class FontEngine {
   void realise();
   void realise_box_font(int limit);
   void load(uint8_t byte, bool render);
+  void keep_glyph(uint8_t byte, GlyphImage&& g) {
+    m_glyphs.push_back(std::move(g));
+    m_glyph_slot[byte] = static_cast<uint16_t>(m_glyphs.size());
+  }
   static GlyphImage copy_bitmap(const FT_Bitmap& bm, int left, int top);
 
   FT_Library m_lib = nullptr;
@@ -121,7 +126,10 @@ class FontEngine {
   unsigned m_generation = 0;
   FontMetrics m_metrics;
   std::array<int, 256> m_advance{};
-  std::array<std::optional<GlyphImage>, 256> m_glyphs;
+  // The glyphs rendered so far, in the order asked (a deque: references
+  // stay good as it grows); a byte's slot is its place + 1, or 0.
+  std::deque<GlyphImage> m_glyphs;
+  std::array<uint16_t, 256> m_glyph_slot{};
 };
 
 bool FontEngine::try_file(const char* path, int index) {
@@ -258,7 +266,8 @@ void FontEngine::realise() {
   open();
   m_realised = true;
   m_advance.fill(-1);
-  for (auto& g : m_glyphs) g.reset();
+  m_glyphs.clear();
+  m_glyph_slot.fill(0);
   int limit = cell_limit(m_dpi);
   if (m_face == nullptr) {
     realise_box_font(limit);
@@ -330,23 +339,23 @@ void FontEngine::load(uint8_t byte, bool render) {
           if (x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1)
             g.alpha[static_cast<size_t>(y) * g.width + x] = 255;
     }
-    m_glyphs[byte] = std::move(g);
+    keep_glyph(byte, std::move(g));
     return;
   }
   FT_UInt index = FT_Get_Char_Index(m_face, cp1252_to_unicode(byte));
   FT_GlyphSlot slot = m_face->glyph;
   if (FT_Load_Glyph(m_face, index, kLoadFlags) != 0) {
     m_advance[byte] = 0;
-    if (render) m_glyphs[byte] = GlyphImage{};
+    if (render) keep_glyph(byte, GlyphImage{});
     return;
   }
   m_advance[byte] = static_cast<int>((slot->advance.x + 32) >> 6);
   if (!render) return;
   if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) {
-    m_glyphs[byte] = GlyphImage{};
+    keep_glyph(byte, GlyphImage{});
     return;
   }
-  m_glyphs[byte] = copy_bitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
+  keep_glyph(byte, copy_bitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top));
 }
 
 GlyphImage FontEngine::copy_bitmap(const FT_Bitmap& bm, int left, int top) {
