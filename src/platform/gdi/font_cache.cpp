@@ -32,8 +32,17 @@ constexpr size_t kMaxFile = 256 * 1024;  // far above any real entry
 // What fontconfig and FreeType read from the environment to choose, find and
 // hint a font.
 constexpr const char* kEnvironment[] = {
-    "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "FC_LANG", "LC_ALL", "LC_CTYPE",
-    "LANG",            "HOME",            "XDG_CONFIG_HOME",    "XDG_DATA_HOME", "XDG_CACHE_HOME",
+    "FONTCONFIG_FILE",
+    "FONTCONFIG_PATH",
+    "FONTCONFIG_SYSROOT",
+    "FC_LANG",
+    "LC_ALL",
+    "LC_CTYPE",
+    "LANG",
+    "HOME",
+    "XDG_CONFIG_HOME",
+    "XDG_DATA_HOME",
+    "XDG_CACHE_HOME",
     "FREETYPE_PROPERTIES",
 };
 
@@ -75,9 +84,10 @@ std::string state_of(const std::string& path) {
   if (stat(path.c_str(), &st) != 0) return "missing";
   char buf[160];
   std::snprintf(buf, sizeof buf, "%llu:%llu:%lld:%lld.%09ld:%lld.%09ld",
-                static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
-                static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
-                st.st_mtim.tv_nsec, static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
+                static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
+                static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
   return buf;
 }
 
@@ -186,7 +196,8 @@ std::string default_font_cache_path() {
   return "";
 }
 
-std::optional<FontCacheEntry> read_font_cache(const std::string& path, const std::string& identity) {
+std::optional<FontCacheEntry> read_font_cache(const std::string& path,
+                                              const std::string& identity) {
   std::optional<std::string> key = key_lines(identity);
   if (path.empty() || !key) return std::nullopt;
   std::optional<std::string> text = read_whole(path);
@@ -195,14 +206,17 @@ std::optional<FontCacheEntry> read_font_cache(const std::string& path, const std
   std::string magic = std::string(kMagic) + "\n";
   if (all.substr(0, magic.size()) != magic) return std::nullopt;
   size_t sum_at = all.rfind("sum ");
-  if (sum_at == std::string_view::npos || sum_at == 0 || all[sum_at - 1] != '\n') return std::nullopt;
+  if (sum_at == std::string_view::npos || sum_at == 0 || all[sum_at - 1] != '\n')
+    return std::nullopt;
   if (all.substr(sum_at) != "sum " + hex(fnv1a(all.substr(0, sum_at))) + "\n") return std::nullopt;
   FontCacheEntry entry;
-  if (!parse_body(all.substr(magic.size(), sum_at - magic.size()), *key, &entry)) return std::nullopt;
+  if (!parse_body(all.substr(magic.size(), sum_at - magic.size()), *key, &entry))
+    return std::nullopt;
   return entry;
 }
 
-bool write_font_cache(const std::string& path, const std::string& identity, const FontCacheEntry& entry) {
+bool write_font_cache(const std::string& path, const std::string& identity,
+                      const FontCacheEntry& entry) {
   std::optional<std::string> key = key_lines(identity);
   if (path.empty() || !key || has_newline(entry.file) || entry.file.empty()) return false;
   std::string text = std::string(kMagic) + "\n" + *key;
@@ -210,7 +224,8 @@ bool write_font_cache(const std::string& path, const std::string& identity, cons
     if (has_newline(w) || w.empty()) return false;
     text += "path " + state_of(w) + " " + w + "\n";
   }
-  text += "font " + std::to_string(entry.index) + " " + state_of(entry.file) + " " + entry.file + "\n";
+  text +=
+      "font " + std::to_string(entry.index) + " " + state_of(entry.file) + " " + entry.file + "\n";
   if (entry.pixel_size > 0) {
     text += "advances " + std::to_string(entry.pixel_size);
     for (int16_t a : entry.advances) text += " " + std::to_string(a);

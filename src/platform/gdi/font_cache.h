@@ -40,6 +40,7 @@ std::optional<FontCacheEntry> read_font_cache(const std::string& path, const std
 
 // Replaces the file at once (a reader sees the old or the new one, whole),
 // making its folder if need be. False when it cannot; nothing else changes.
-bool write_font_cache(const std::string& path, const std::string& identity, const FontCacheEntry& entry);
+bool write_font_cache(const std::string& path, const std::string& identity,
+                      const FontCacheEntry& entry);
 
 }  // namespace win16::gdi

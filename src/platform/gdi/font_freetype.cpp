@@ -100,7 +100,9 @@ class FontEngine {
   void open();
   bool ask_fontconfig();
   std::string identity() const;
-  std::string cache_path() const { return m_cache_path.empty() ? default_font_cache_path() : m_cache_path; }
+  std::string cache_path() const {
+    return m_cache_path.empty() ? default_font_cache_path() : m_cache_path;
+  }
   bool try_file(const char* path, int index);
   bool take_kept_advances();
   void keep_advances();
@@ -169,8 +171,8 @@ std::vector<std::string> fontconfig_inputs() {
   const char* home = std::getenv("HOME");
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::string config = xdg != nullptr && xdg[0] != '\0' ? std::string(xdg)
-                       : home != nullptr              ? std::string(home) + "/.config"
-                                                      : std::string();
+                       : home != nullptr                ? std::string(home) + "/.config"
+                                                        : std::string();
   if (!config.empty()) {
     paths.push_back(config + "/fontconfig/fonts.conf");
     paths.push_back(config + "/fontconfig/conf.d");
@@ -433,7 +435,8 @@ void set_font_cache_path(const std::string& path) {
 bool font_available(std::string* reason) {
   if (FontEngine::get().available()) return true;
   if (reason != nullptr)
-    *reason = std::string("no usable font: fontconfig found no font file for \"") + FontEngine::get().pattern() + "\"";
+    *reason = std::string("no usable font: fontconfig found no font file for \"") +
+              FontEngine::get().pattern() + "\"";
   return false;
 }
 
