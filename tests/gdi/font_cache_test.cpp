@@ -1,5 +1,7 @@
 // The font cache: a kept answer is used only while everything it was keyed
 // on holds, a damaged file is a miss, and the font is found without it.
+#include "gdi/font_cache.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@
 
 #include "common/test_env.h"
 #include "gdi/font.h"
-#include "gdi/font_cache.h"
 #include "gdi/gdi_internal.h"
 
 namespace {
@@ -84,7 +85,8 @@ TEST_F(FontCacheFile, AnUnchangedKeyGivesTheEntryBack) {
   EXPECT_EQ(kept->advances, entry.advances);
   // Written whole and alone: no temporary file is left beside it.
   int files = 0;
-  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.file("cache/tavrin"))) ++files;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.file("cache/tavrin")))
+    ++files;
   EXPECT_EQ(files, 1);
 }
 
@@ -112,7 +114,8 @@ TEST_F(FontCacheFile, EveryKindOfChangeIsAMiss) {
          write_file(dir.file("fonts.conf"), "<fontconfig/>");
        }},
       {"a font folder gets a file", [&] { write_file(dir.file("fonts/new.ttf"), "x"); }},
-      {"a missing configuration file appears", [&] { write_file(dir.file("user.conf"), "<fontconfig/>"); }},
+      {"a missing configuration file appears",
+       [&] { write_file(dir.file("user.conf"), "<fontconfig/>"); }},
       {"a watched folder goes", [&] { std::filesystem::remove_all(dir.file("fonts")); }},
       {"the font file grows", [&] { write_file(entry.file, "not really a font, longer"); }},
       {"the font file touched", [&] { set_mtime(entry.file, 1000000000); }},
@@ -129,8 +132,9 @@ TEST_F(FontCacheFile, EveryKindOfChangeIsAMiss) {
 }
 
 TEST_F(FontCacheFile, TheEnvironmentFontconfigReadsIsPartOfTheKey) {
-  const char* names[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "LANG", "LC_ALL",
-                         "HOME", "XDG_CONFIG_HOME", "FREETYPE_PROPERTIES"};
+  const char* names[] = {
+      "FONTCONFIG_FILE", "FONTCONFIG_PATH",    "FONTCONFIG_SYSROOT", "LANG", "LC_ALL", "HOME",
+      "XDG_CONFIG_HOME", "FREETYPE_PROPERTIES"};
   for (const char* name : names) {
     ScopedEnv env(name);
     env.set(std::string("/elsewhere-") + name);
@@ -161,7 +165,9 @@ TEST_F(FontCacheFile, ADamagedOrForeignFileIsAMiss) {
       {"one byte changed", flipped},
       {"something after the sum", good + "path missing /x\n"},
       {"another format", resealed("tavrin-font-cache 2" + body.substr(body.find('\n')))},
-      {"not ours at all", "\x7f" "ELF\x02\x01\x01 binary junk \n\n\xff\xfe"},
+      {"not ours at all",
+       "\x7f"
+       "ELF\x02\x01\x01 binary junk \n\n\xff\xfe"},
       {"no font line", resealed(no_font)},
       {"a short advance table", resealed(short_advances)},
       {"an unknown line", resealed(body + "colour red\n")},
