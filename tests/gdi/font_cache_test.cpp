@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -211,6 +212,13 @@ class SystemFontCache : public ::testing::Test {
     win16::gdi::set_dpi(96);
     win16::gdi::set_font_cache_path("");
   }
+  // The identity the engine keys its entry on, as the cache file records it.
+  std::string kept_identity() {
+    std::string text = read_file(cache).value_or("");
+    size_t at = text.find("\nkey ");
+    if (at == std::string::npos) return "";
+    return text.substr(at + 5, text.find('\n', at + 1) - at - 5);
+  }
   std::array<int, 256> advances() {
     std::array<int, 256> a{};
     for (int c = 0; c < 256; ++c) a[c] = win16::gdi::system_advance(static_cast<uint8_t>(c));
@@ -232,7 +240,12 @@ TEST_F(SystemFontCache, ALaterStartSkipsFontconfigAndMeasuresTheSame) {
     std::string file = win16::gdi::system_font_file();
     win16::gdi::FontMetrics asked = win16::gdi::system_font_metrics();
     std::array<int, 256> measured = advances();
-    ASSERT_TRUE(std::filesystem::exists(cache));
+    std::optional<FontCacheEntry> entry = read_font_cache(cache, kept_identity());
+    ASSERT_TRUE(entry.has_value());
+    // fontconfig's own library is watched: another version may answer otherwise.
+    EXPECT_TRUE(std::any_of(entry->watched.begin(), entry->watched.end(), [](const std::string& w) {
+      return w.find("libfontconfig.so") != std::string::npos;
+    }));
 
     win16::gdi::set_font_pattern("");  // as a new process would start
     EXPECT_EQ(win16::gdi::system_font_source(), win16::gdi::FontSource::cache) << dpi;
@@ -252,9 +265,7 @@ TEST_F(SystemFontCache, ALaterStartSkipsFontconfigAndMeasuresTheSame) {
 TEST_F(SystemFontCache, AKeptFileThatIsNoFontFallsBackToFontconfig) {
   ASSERT_EQ(win16::gdi::system_font_source(), win16::gdi::FontSource::fontconfig);
   std::string real = win16::gdi::system_font_file();
-  std::string text = *read_file(cache);
-  std::string identity = text.substr(text.find("key ") + 4);
-  identity = identity.substr(0, identity.find('\n'));
+  std::string identity = kept_identity();
   FontCacheEntry bogus;
   bogus.file = dir.file("bogus.ttf");
   write_file(bogus.file, "not a font");

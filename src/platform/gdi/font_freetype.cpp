@@ -1,5 +1,6 @@
-// font_freetype.cpp - the system font: fontconfig finds a bold sans-serif
-// file, FreeType sizes and renders it. The only file that includes either.
+// font_freetype.cpp - the system font: fontconfig (font_match.h) finds a
+// bold sans-serif file, FreeType sizes and renders it. The only file that
+// includes FreeType.
 //
 // Start at FontEngine::open(): the file comes from the font cache when its
 // key still holds (font_cache.h), else from fontconfig, which then refills
@@ -8,7 +9,6 @@
 // that size. Glyphs are rendered once, on first use, into 8-bit coverage
 // images; advances are whole pixels so that extents are exact and the same
 // on every call.
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -21,6 +21,7 @@
 
 #include "font.h"
 #include "font_cache.h"
+#include "font_match.h"
 #include "gdi/gdi_internal.h"
 
 namespace win16::gdi {
@@ -93,6 +94,7 @@ class FontEngine {
     return m_file;
   }
   const std::string& pattern() const { return m_pattern; }
+  const std::string& match_error() const { return m_match_error; }
 
  private:
   FontEngine() = default;
@@ -122,6 +124,7 @@ class FontEngine {
   std::string m_cache_path;  // "" for the default place
   FontCacheEntry m_entry;    // what the cache holds, or will, for this font
   FontSource m_source = FontSource::box;
+  std::string m_match_error;  // why fontconfig gave no answer, if it could not
   bool m_tried = false;
   int m_dpi = 96;
   bool m_realised = false;
@@ -147,53 +150,15 @@ bool FontEngine::try_file(const char* path, int index) {
   return true;
 }
 
-// Every path in the list, into out.
-void add_paths(FcStrList* list, std::vector<std::string>* out) {
-  if (list == nullptr) return;
-  while (FcChar8* path = FcStrListNext(list)) out->push_back(reinterpret_cast<const char*>(path));
-  FcStrListDone(list);
-}
-
-// What decides fontconfig's answer on disk: the configuration files and
-// folders it read and the font folders it scanned (what it checks itself
-// to know whether it is up to date), the folders holding those files, and
-// the user's configuration places, which may appear later.
-std::vector<std::string> fontconfig_inputs() {
-  std::vector<std::string> paths;
-  add_paths(FcConfigGetConfigFiles(nullptr), &paths);
-  add_paths(FcConfigGetConfigDirs(nullptr), &paths);
-  size_t config_count = paths.size();
-  add_paths(FcConfigGetFontDirs(nullptr), &paths);
-  for (size_t i = 0; i < config_count; ++i) {
-    size_t slash = paths[i].rfind('/');
-    if (slash != std::string::npos && slash > 0) paths.push_back(paths[i].substr(0, slash));
-  }
-  const char* home = std::getenv("HOME");
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string config = xdg != nullptr && xdg[0] != '\0' ? std::string(xdg)
-                       : home != nullptr                ? std::string(home) + "/.config"
-                                                        : std::string();
-  if (!config.empty()) {
-    paths.push_back(config + "/fontconfig/fonts.conf");
-    paths.push_back(config + "/fontconfig/conf.d");
-  }
-  if (home != nullptr) {
-    paths.push_back(std::string(home) + "/.fonts.conf");
-    paths.push_back(std::string(home) + "/.fonts.conf.d");
-  }
-  std::sort(paths.begin(), paths.end());
-  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-  return paths;
-}
-
-// The pattern and what answers it: another version of either library may
-// choose or measure otherwise.
+// The pattern and what renders it: another FreeType may measure otherwise.
+// (fontconfig's library file is among the watched paths instead, as it is
+// not loaded when the cache answers.)
 std::string FontEngine::identity() const {
   FT_Int major = 0, minor = 0, patch = 0;
   FT_Library_Version(m_lib, &major, &minor, &patch);
-  return "pattern " + m_pattern + " fontconfig " + std::to_string(FcGetVersion()) + " freetype " +
-         std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) +
-         " load " + std::to_string(kLoadFlags);
+  return "pattern " + m_pattern + " freetype " + std::to_string(major) + "." +
+         std::to_string(minor) + "." + std::to_string(patch) + " load " +
+         std::to_string(kLoadFlags);
 }
 
 void FontEngine::open() {
@@ -216,31 +181,18 @@ void FontEngine::open() {
 }
 
 bool FontEngine::ask_fontconfig() {
-  if (!FcInit()) return false;
   m_entry = FontCacheEntry{};
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(m_pattern.c_str()));
-  if (pat != nullptr) {
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    // The best match first; the rest of the sorted list if its file fails.
-    FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
-    for (int i = 0; set != nullptr && i < set->nfont && m_face == nullptr; ++i) {
-      FcChar8* file = nullptr;
-      int index = 0;
-      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-      if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-      if (try_file(reinterpret_cast<const char*>(file), index)) m_entry.index = index;
-    }
-    if (set != nullptr) FcFontSetDestroy(set);
-    FcPatternDestroy(pat);
-  }
-  if (m_face != nullptr) {
+  FontMatch match = match_font(m_pattern);
+  m_match_error = match.error;
+  // The best match first; the rest of the sorted list if its file fails.
+  for (const FontCandidate& c : match.candidates) {
+    if (!try_file(c.file.c_str(), c.index)) continue;
     m_entry.file = m_file;
-    m_entry.watched = fontconfig_inputs();
+    m_entry.index = c.index;
+    m_entry.watched = std::move(match.watched);
+    return true;
   }
-  FcFini();  // the file is found; fontconfig's tables are not needed again
-  return m_face != nullptr;
+  return false;
 }
 
 // The advances the cache kept for this file at this size; false when it
@@ -434,7 +386,11 @@ void set_font_cache_path(const std::string& path) {
 }
 bool font_available(std::string* reason) {
   if (FontEngine::get().available()) return true;
-  if (reason != nullptr)
+  if (reason == nullptr) return false;
+  const std::string& why = FontEngine::get().match_error();
+  if (!why.empty())
+    *reason = "no usable font: " + why;
+  else
     *reason = std::string("no usable font: fontconfig found no font file for \"") +
               FontEngine::get().pattern() + "\"";
   return false;
