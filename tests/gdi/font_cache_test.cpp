@@ -25,6 +25,8 @@ using tavrin_test::ScopedEnv;
 using tavrin_test::TempDir;
 using tavrin_test::write_file;
 using win16::gdi::FontCacheEntry;
+using win16::gdi::FontMetrics;
+using win16::gdi::GlyphImage;
 using win16::gdi::read_font_cache;
 using win16::gdi::write_font_cache;
 
@@ -52,6 +54,23 @@ std::string body_of(const std::string& text) {
   return text.substr(0, text.rfind("sum "));
 }
 
+// The whole line (with its newline) that starts with this word.
+std::string line_of(const std::string& body, const std::string& word) {
+  size_t at = body.find("\n" + word + " ") + 1;
+  return body.substr(at, body.find('\n', at) + 1 - at);
+}
+
+// body with one line replaced (or removed, for "").
+std::string with_line(std::string body, const std::string& line, const std::string& instead) {
+  body.replace(body.find(line), line.size(), instead);
+  return body;
+}
+
+bool same_glyph(const GlyphImage& a, const GlyphImage& b) {
+  return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height &&
+         a.alpha == b.alpha;
+}
+
 class FontCacheFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,8 +85,17 @@ class FontCacheFile : public ::testing::Test {
     entry.file = dir.file("face.ttf");
     entry.index = 2;
     entry.watched = {dir.file("fonts.conf"), dir.file("fonts"), dir.file("user.conf")};
-    entry.pixel_size = 14;
-    for (int c = 0x20; c <= 0x7E; ++c) entry.advances[c] = static_cast<int16_t>(c % 13);
+    entry.dpi = 96;
+    entry.metrics.pixel_size = 14;
+    entry.metrics.ascent = 13;
+    entry.metrics.descent = 3;
+    entry.metrics.height = 16;
+    entry.metrics.ave_char_width = 8;
+    entry.metrics.max_char_width = 15;
+    entry.metrics.underline_offset = 2;
+    entry.metrics.underline_thickness = 1;
+    for (int c = 0; c < 256; ++c) entry.advances[c] = static_cast<int16_t>(c % 13);
+    entry.glyphs = {{'j', GlyphImage{-1, 10, 3, 2, {0, 255, 16, 1, 2, 128}}}, {' ', GlyphImage{}}};
     ASSERT_TRUE(write_font_cache(cache, kIdentity, entry));
   }
 
@@ -82,8 +110,17 @@ TEST_F(FontCacheFile, AnUnchangedKeyGivesTheEntryBack) {
   EXPECT_EQ(kept->file, entry.file);
   EXPECT_EQ(kept->index, 2);
   EXPECT_EQ(kept->watched, entry.watched);
-  EXPECT_EQ(kept->pixel_size, 14);
+  EXPECT_EQ(kept->dpi, 96);
+  const FontMetrics& m = kept->metrics;
+  EXPECT_EQ((std::array{m.dpi, m.pixel_size, m.ascent, m.descent, m.height, m.ave_char_width,
+                        m.max_char_width, m.underline_offset, m.underline_thickness}),
+            (std::array{96, 14, 13, 3, 16, 8, 15, 2, 1}));
   EXPECT_EQ(kept->advances, entry.advances);
+  ASSERT_EQ(kept->glyphs.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(kept->glyphs[i].first, entry.glyphs[i].first);
+    EXPECT_TRUE(same_glyph(kept->glyphs[i].second, entry.glyphs[i].second)) << i;
+  }
   // Written whole and alone: no temporary file is left beside it.
   int files = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.file("cache/tavrin")))
@@ -91,13 +128,16 @@ TEST_F(FontCacheFile, AnUnchangedKeyGivesTheEntryBack) {
   EXPECT_EQ(files, 1);
 }
 
-TEST_F(FontCacheFile, AnEntryWithoutAdvancesIsStillAHit) {
-  entry.pixel_size = 0;
-  ASSERT_TRUE(write_font_cache(cache, kIdentity, entry));
+TEST_F(FontCacheFile, AnEntryNotYetMeasuredIsStillAHit) {
+  FontCacheEntry bare;
+  bare.file = entry.file;
+  bare.watched = entry.watched;
+  ASSERT_TRUE(write_font_cache(cache, kIdentity, bare));
   std::optional<FontCacheEntry> kept = read_font_cache(cache, kIdentity);
   ASSERT_TRUE(kept.has_value());
-  EXPECT_EQ(kept->pixel_size, 0);
+  EXPECT_EQ(kept->dpi, 0);
   EXPECT_EQ(kept->advances['A'], -1);
+  EXPECT_TRUE(kept->glyphs.empty());
 }
 
 // Each change to what the answer depends on makes the entry stale.
@@ -147,13 +187,9 @@ TEST_F(FontCacheFile, TheEnvironmentFontconfigReadsIsPartOfTheKey) {
 TEST_F(FontCacheFile, ADamagedOrForeignFileIsAMiss) {
   std::string good = *read_file(cache);
   std::string body = body_of(good);
-  std::string font_line = body.substr(body.find("\nfont ") + 1);
-  font_line = font_line.substr(0, font_line.find('\n') + 1);
-  std::string no_font = body;
-  no_font.erase(no_font.find(font_line), font_line.size());
-  std::string short_advances = body.substr(0, body.rfind(' ')) + "\n";
-  std::string negative = body;
-  negative.replace(negative.find(font_line), 6, "font -1");
+  std::string font_line = line_of(body, "font");
+  std::string measure = line_of(body, "measure");
+  std::string glyph = line_of(body, "glyph");  // 'j': 3 x 2
   std::string flipped = good;
   flipped[good.size() / 2] ^= 0x20;
   const struct {
@@ -169,12 +205,23 @@ TEST_F(FontCacheFile, ADamagedOrForeignFileIsAMiss) {
       {"not ours at all",
        "\x7f"
        "ELF\x02\x01\x01 binary junk \n\n\xff\xfe"},
-      {"no font line", resealed(no_font)},
-      {"a short advance table", resealed(short_advances)},
+      {"no font line", resealed(with_line(body, font_line, ""))},
+      {"a negative face index",
+       resealed(with_line(body, font_line, "font -1" + font_line.substr(6)))},
+      {"a short advance table",
+       resealed(with_line(body, measure, measure.substr(0, measure.rfind(' ')) + "\n"))},
+      {"no resolution", resealed(with_line(body, measure, "measure 0" + measure.substr(10)))},
+      {"a glyph before the measure",
+       resealed(with_line(with_line(body, glyph, ""), measure, glyph + measure))},
+      {"the same glyph twice", resealed(body + glyph)},
+      {"a glyph short of coverage",
+       resealed(with_line(body, glyph, glyph.substr(0, glyph.size() - 3) + "\n"))},
+      {"a glyph not in hex",
+       resealed(with_line(body, glyph, glyph.substr(0, glyph.size() - 3) + "zz\n"))},
+      {"a glyph too large", resealed(with_line(body, glyph, "glyph 106 0 0 99999 1 00\n"))},
       {"an unknown line", resealed(body + "colour red\n")},
       {"a path line without a path", resealed(body + "path missing\n")},
       {"a second font line", resealed(body + font_line)},
-      {"a negative face index", resealed(negative)},
   };
   for (const auto& c : cases) {
     write_file(cache, c.text);
@@ -219,6 +266,11 @@ class SystemFontCache : public ::testing::Test {
     if (at == std::string::npos) return "";
     return text.substr(at + 5, text.find('\n', at + 1) - at - 5);
   }
+  std::vector<GlyphImage> glyphs() {
+    std::vector<GlyphImage> g;
+    for (int c = 0; c < 256; ++c) g.push_back(win16::gdi::system_glyph(static_cast<uint8_t>(c)));
+    return g;
+  }
   std::array<int, 256> advances() {
     std::array<int, 256> a{};
     for (int c = 0; c < 256; ++c) a[c] = win16::gdi::system_advance(static_cast<uint8_t>(c));
@@ -229,8 +281,8 @@ class SystemFontCache : public ::testing::Test {
   std::string cache = dir.file("tavrin/font");
 };
 
-// A second start takes the file from the cache and measures exactly as the
-// first, which asked fontconfig, did; at every resolution.
+// A second start takes the file from the cache and measures and draws
+// exactly as the first, which asked fontconfig, did; at every resolution.
 TEST_F(SystemFontCache, ALaterStartSkipsFontconfigAndMeasuresTheSame) {
   for (int dpi : {96, 192}) {
     win16::gdi::set_dpi(dpi);
@@ -240,6 +292,7 @@ TEST_F(SystemFontCache, ALaterStartSkipsFontconfigAndMeasuresTheSame) {
     std::string file = win16::gdi::system_font_file();
     win16::gdi::FontMetrics asked = win16::gdi::system_font_metrics();
     std::array<int, 256> measured = advances();
+    std::vector<GlyphImage> rendered = glyphs();
     std::optional<FontCacheEntry> entry = read_font_cache(cache, kept_identity());
     ASSERT_TRUE(entry.has_value());
     // fontconfig's own library is watched: another version may answer otherwise.
@@ -257,6 +310,9 @@ TEST_F(SystemFontCache, ALaterStartSkipsFontconfigAndMeasuresTheSame) {
     EXPECT_EQ(kept.ave_char_width, asked.ave_char_width);
     EXPECT_EQ(kept.max_char_width, asked.max_char_width);
     EXPECT_EQ(advances(), measured) << dpi;
+    std::vector<GlyphImage> kept_glyphs = glyphs();
+    for (int c = 0; c < 256; ++c)
+      EXPECT_TRUE(same_glyph(kept_glyphs[c], rendered[c])) << "byte " << c << " at " << dpi;
   }
 }
 

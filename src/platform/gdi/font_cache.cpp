@@ -6,7 +6,9 @@
 //   path <state> <path>        a watched file or folder; state "missing" or
 //                              "dev:ino:size:mtime:ctime" (times in ns)
 //   font <index> <state> <file>
-//   advances <pixel size> <256 numbers>
+//   measure <dpi> <pixel size> <ascent> <descent> <height> <average width>
+//           <widest> <underline offset> <underline thickness> <256 advances>
+//   glyph <byte> <left> <top> <width> <height> <coverage, 2 hex digits each>
 //   sum <FNV-1a of every byte before this line, hex>
 // Start at read_font_cache(): a hit needs the sum, the same key lines in the
 // same order, and every recorded state unchanged.
@@ -27,7 +29,7 @@ namespace win16::gdi {
 namespace {
 
 constexpr std::string_view kMagic = "tavrin-font-cache 1";
-constexpr size_t kMaxFile = 256 * 1024;  // far above any real entry
+constexpr size_t kMaxFile = 4 << 20;  // far above any real entry
 
 // What fontconfig and FreeType read from the environment to choose, find and
 // hint a font.
@@ -79,16 +81,40 @@ std::optional<std::string> key_lines(const std::string& identity) {
   return out;
 }
 
+template <typename T>
+void append_number(std::string* out, T v) {
+  char buf[24];
+  out->append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// Nine digits, for the nanoseconds of a time.
+void append_ns(std::string* out, long ns) {
+  char buf[9];
+  for (int d = 8; d >= 0; --d, ns /= 10) buf[d] = static_cast<char>('0' + ns % 10);
+  out->append(buf, sizeof buf);
+}
+
+// "dev:ino:size:mtime:ctime", times as seconds.nanoseconds (no printf: this
+// runs for every watched path at each start).
 std::string state_of(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return "missing";
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%llu:%llu:%lld:%lld.%09ld:%lld.%09ld",
-                static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
-                static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
-                static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
-  return buf;
+  std::string out;
+  out.reserve(80);
+  append_number(&out, static_cast<unsigned long long>(st.st_dev));
+  out += ':';
+  append_number(&out, static_cast<unsigned long long>(st.st_ino));
+  out += ':';
+  append_number(&out, static_cast<long long>(st.st_size));
+  out += ':';
+  append_number(&out, static_cast<long long>(st.st_mtim.tv_sec));
+  out += '.';
+  append_ns(&out, st.st_mtim.tv_nsec);
+  out += ':';
+  append_number(&out, static_cast<long long>(st.st_ctim.tv_sec));
+  out += '.';
+  append_ns(&out, st.st_ctim.tv_nsec);
+  return out;
 }
 
 std::optional<std::string> read_whole(const std::string& path) {
@@ -147,11 +173,49 @@ bool parse_font(std::string_view rest, FontCacheEntry* entry) {
   return still_holds(rest, &entry->file);
 }
 
-bool parse_advances(std::string_view rest, FontCacheEntry* entry) {
-  if (!parse_number(rest, &entry->pixel_size) || entry->pixel_size <= 0) return false;
+bool parse_measure(std::string_view rest, FontCacheEntry* entry) {
+  FontMetrics& m = entry->metrics;
+  int* fields[] = {&entry->dpi,       &m.pixel_size,       &m.ascent,
+                   &m.descent,        &m.height,           &m.ave_char_width,
+                   &m.max_char_width, &m.underline_offset, &m.underline_thickness};
+  for (int* f : fields)
+    if (!parse_number(rest, f) || *f < 0) return false;
+  if (entry->dpi <= 0 || m.pixel_size <= 0) return false;
+  m.dpi = entry->dpi;
   for (auto& a : entry->advances)
     if (!parse_number(rest, &a) || a < -1) return false;
   return rest.empty();
+}
+
+constexpr int kMaxGlyphSide = 1024;
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool parse_glyph(std::string_view rest, FontCacheEntry* entry) {
+  int byte = 0;
+  GlyphImage g;
+  if (!parse_number(rest, &byte) || byte < 0 || byte > 255) return false;
+  for (const auto& kept : entry->glyphs)
+    if (kept.first == byte) return false;
+  if (!parse_number(rest, &g.left) || !parse_number(rest, &g.top) ||
+      !parse_number(rest, &g.width) || !parse_number(rest, &g.height))
+    return false;
+  if (g.width < 0 || g.height < 0 || g.width > kMaxGlyphSide || g.height > kMaxGlyphSide)
+    return false;
+  size_t count = static_cast<size_t>(g.width) * static_cast<size_t>(g.height);
+  if (rest.size() != 2 * count) return false;
+  g.alpha.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    int hi = hex_digit(rest[2 * i]), lo = hex_digit(rest[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    g.alpha[i] = static_cast<uint8_t>(hi * 16 + lo);
+  }
+  entry->glyphs.emplace_back(static_cast<uint8_t>(byte), std::move(g));
+  return true;
 }
 
 // The lines of the body (everything before "sum"), checked one by one.
@@ -171,13 +235,27 @@ bool parse_body(std::string_view body, std::string_view key, FontCacheEntry* ent
     } else if (word == "font" && !have_font) {
       if (!parse_font(rest, entry)) return false;
       have_font = true;
-    } else if (word == "advances" && entry->pixel_size == 0) {
-      if (!parse_advances(rest, entry)) return false;
+    } else if (word == "measure" && entry->dpi == 0) {
+      if (!parse_measure(rest, entry)) return false;
+    } else if (word == "glyph" && entry->dpi != 0) {
+      if (!parse_glyph(rest, entry)) return false;
     } else {
       return false;
     }
   }
   return have_font;
+}
+
+void append_glyph(std::string* text, uint8_t byte, const GlyphImage& g) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  *text += "glyph " + std::to_string(byte) + " " + std::to_string(g.left) + " " +
+           std::to_string(g.top) + " " + std::to_string(g.width) + " " + std::to_string(g.height) +
+           " ";
+  for (uint8_t a : g.alpha) {
+    *text += kHex[a >> 4];
+    *text += kHex[a & 15];
+  }
+  *text += '\n';
 }
 
 std::string hex(uint64_t v) {
@@ -226,10 +304,17 @@ bool write_font_cache(const std::string& path, const std::string& identity,
   }
   text +=
       "font " + std::to_string(entry.index) + " " + state_of(entry.file) + " " + entry.file + "\n";
-  if (entry.pixel_size > 0) {
-    text += "advances " + std::to_string(entry.pixel_size);
+  if (entry.dpi > 0) {
+    const FontMetrics& m = entry.metrics;
+    text += "measure";
+    for (int v : {entry.dpi, m.pixel_size, m.ascent, m.descent, m.height, m.ave_char_width,
+                  m.max_char_width, m.underline_offset, m.underline_thickness})
+      text += " " + std::to_string(v);
     for (int16_t a : entry.advances) text += " " + std::to_string(a);
     text += "\n";
+    // Glyphs so large that the file would pass its limit are rendered anew.
+    for (const auto& [byte, g] : entry.glyphs)
+      if (text.size() + 32 + 2 * g.alpha.size() < kMaxFile) append_glyph(&text, byte, g);
   }
   text += "sum " + hex(fnv1a(text)) + "\n";
 

@@ -1,7 +1,9 @@
 // font_cache.h - the font file fontconfig chose, kept between runs so that
 // later starts (and every clone) open it with FreeType directly.
 //
-// One small text file holds the answer and everything that could change it:
+// One small text file holds the answer, the face as measured at one
+// resolution (metrics, every byte's advance, the printable glyphs), and
+// everything that could change them:
 // the pattern and library versions the caller gives, the environment
 // fontconfig reads, and the state (inode, size, times) of each configuration
 // file and font folder fontconfig looked at, and of the font file itself.
@@ -13,7 +15,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "font.h"
 
 namespace win16::gdi {
 
@@ -23,9 +28,12 @@ struct FontCacheEntry {
   // Configuration files and font folders whose state was recorded; a path
   // that did not exist is recorded as missing and must stay so.
   std::vector<std::string> watched;
-  // The advances measured at pixel_size (0: none kept); -1 for a byte never measured.
-  int pixel_size = 0;
+  // The face measured at dpi (0: not measured): its metrics, each byte's
+  // advance (-1 for a byte never measured) and the glyphs rendered.
+  int dpi = 0;
+  FontMetrics metrics;
   std::array<int16_t, 256> advances;
+  std::vector<std::pair<uint8_t, GlyphImage>> glyphs;
 
   FontCacheEntry() { advances.fill(-1); }
 };

@@ -5,10 +5,13 @@
 // Start at FontEngine::open(): the file comes from the font cache when its
 // key still holds (font_cache.h), else from fontconfig, which then refills
 // the cache. FontEngine::realise() picks the pixel size for the display's
-// resolution and measures the face, or takes the advances the cache kept for
-// that size. Glyphs are rendered once, on first use, into 8-bit coverage
-// images; advances are whole pixels so that extents are exact and the same
-// on every call.
+// resolution and measures the face (every byte's advance, the printable
+// glyphs), or takes all that from the cache when it measured this file at
+// this resolution: such a start opens no font with FreeType at all, unless a
+// byte beyond the printable ones is drawn. Other glyphs are rendered once,
+// on first use, into 8-bit coverage images; advances are whole pixels so
+// that extents are exact and the same on every call.
+#include <dlfcn.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -44,13 +47,13 @@ class FontEngine {
     return engine;
   }
   ~FontEngine() {
-    if (m_face != nullptr) FT_Done_Face(m_face);
+    close_face();
     if (m_lib != nullptr) FT_Done_FreeType(m_lib);
   }
 
   bool available() {
     open();
-    return m_face != nullptr;
+    return m_found;
   }
   void set_dpi(int dpi) {
     if (dpi <= 0) dpi = 96;
@@ -60,8 +63,8 @@ class FontEngine {
   }
   // Forgets the font file; the next text finds one for the pattern.
   void set_pattern(const std::string& pattern) {
-    if (m_face != nullptr) FT_Done_Face(m_face);
-    m_face = nullptr;
+    close_face();
+    m_found = false;
     m_file.clear();
     m_pattern = pattern.empty() ? kPattern : pattern;
     m_tried = false;
@@ -106,8 +109,12 @@ class FontEngine {
     return m_cache_path.empty() ? default_font_cache_path() : m_cache_path;
   }
   bool try_file(const char* path, int index);
-  bool take_kept_advances();
-  void keep_advances();
+  bool ensure_face();
+  void close_face();
+  bool kept_measure_usable() const;
+  bool take_kept_measure();
+  void measure(int limit);
+  void keep_measure();
   void realise();
   void realise_box_font(int limit);
   void load(uint8_t byte, bool render);
@@ -118,7 +125,9 @@ class FontEngine {
   static GlyphImage copy_bitmap(const FT_Bitmap& bm, int left, int top);
 
   FT_Library m_lib = nullptr;
-  FT_Face m_face = nullptr;
+  FT_Face m_face = nullptr;    // opened when first needed: a start the cache
+  bool m_face_failed = false;  // measured in full may never need it
+  bool m_found = false;        // a font file is chosen: m_file
   std::string m_pattern = kPattern;
   std::string m_file;
   std::string m_cache_path;  // "" for the default place
@@ -150,31 +159,67 @@ bool FontEngine::try_file(const char* path, int index) {
   return true;
 }
 
-// The pattern and what renders it: another FreeType may measure otherwise.
-// (fontconfig's library file is among the watched paths instead, as it is
-// not loaded when the cache answers.)
+// The pattern and how glyphs are asked for. (The FreeType and fontconfig
+// library files are among the watched paths instead: neither is asked for
+// its version when the cache answers.)
 std::string FontEngine::identity() const {
-  FT_Int major = 0, minor = 0, patch = 0;
-  FT_Library_Version(m_lib, &major, &minor, &patch);
-  return "pattern " + m_pattern + " freetype " + std::to_string(major) + "." +
-         std::to_string(minor) + "." + std::to_string(patch) + " load " +
+  return "pattern " + m_pattern + " freetype " + std::to_string(FREETYPE_MAJOR) + "." +
+         std::to_string(FREETYPE_MINOR) + "." + std::to_string(FREETYPE_PATCH) + " load " +
          std::to_string(kLoadFlags);
+}
+
+// The file FreeType's code was loaded from ("" if unknown).
+std::string freetype_library_file() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&FT_Init_FreeType), &info) != 0 && info.dli_fname != nullptr)
+    return info.dli_fname;
+  return "";
+}
+
+bool FontEngine::ensure_face() {
+  if (m_face != nullptr) return true;
+  if (!m_found || m_face_failed) return false;
+  if (m_lib == nullptr && FT_Init_FreeType(&m_lib) != 0) m_lib = nullptr;
+  if (m_lib == nullptr || !try_file(m_file.c_str(), m_entry.index)) {
+    m_face_failed = true;
+    return false;
+  }
+  if (m_realised && m_metrics.pixel_size > 0)
+    FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(m_metrics.pixel_size));
+  return true;
+}
+
+void FontEngine::close_face() {
+  if (m_face != nullptr) FT_Done_Face(m_face);
+  m_face = nullptr;
+  m_face_failed = false;
 }
 
 void FontEngine::open() {
   if (m_tried) return;
   m_tried = true;
   m_source = FontSource::box;
+  std::string path = cache_path();
+  if (std::optional<FontCacheEntry> kept = read_font_cache(path, identity())) {
+    m_entry = std::move(*kept);
+    m_file = m_entry.file;
+    m_found = true;
+    // Measured at this resolution, the file opened then and is unchanged
+    // since; else it must open now.
+    if (kept_measure_usable() || ensure_face()) {
+      m_source = FontSource::cache;
+      return;
+    }
+    m_found = false;
+    m_file.clear();
+  }
   if (m_lib == nullptr && FT_Init_FreeType(&m_lib) != 0) {
     m_lib = nullptr;
     return;
   }
-  std::string path = cache_path();
-  std::optional<FontCacheEntry> kept = read_font_cache(path, identity());
-  if (kept && try_file(kept->file.c_str(), kept->index)) {
-    m_entry = std::move(*kept);
-    m_source = FontSource::cache;
-  } else if (ask_fontconfig()) {
+  if (ask_fontconfig()) {
+    m_found = true;
+    m_face_failed = false;
     m_source = FontSource::fontconfig;
     write_font_cache(path, identity(), m_entry);
   }
@@ -190,25 +235,42 @@ bool FontEngine::ask_fontconfig() {
     m_entry.file = m_file;
     m_entry.index = c.index;
     m_entry.watched = std::move(match.watched);
+    if (std::string lib = freetype_library_file(); !lib.empty()) m_entry.watched.push_back(lib);
     return true;
   }
   return false;
 }
 
-// The advances the cache kept for this file at this size; false when it
-// kept none (or not all of the printable ones that realise() measures).
-bool FontEngine::take_kept_advances() {
-  if (m_entry.pixel_size != m_metrics.pixel_size) return false;
-  for (int c = 0x20; c <= 0x7E; ++c)
-    if (m_entry.advances[c] < 0) return false;
+// The cache measured this file at this resolution: metrics, every byte's
+// advance and the printable glyphs.
+bool FontEngine::kept_measure_usable() const {
+  if (m_entry.dpi != m_dpi || m_entry.metrics.pixel_size <= 0) return false;
+  return std::all_of(m_entry.advances.begin(), m_entry.advances.end(),
+                     [](int16_t a) { return a >= 0; });
+}
+
+bool FontEngine::take_kept_measure() {
+  if (!kept_measure_usable()) return false;
+  m_metrics = m_entry.metrics;
+  m_metrics.dpi = m_dpi;
   std::copy(m_entry.advances.begin(), m_entry.advances.end(), m_advance.begin());
+  for (auto& [byte, g] : m_entry.glyphs) keep_glyph(byte, std::move(g));
+  m_entry.glyphs.clear();  // they live in m_glyphs now
   return true;
 }
 
-void FontEngine::keep_advances() {
-  m_entry.pixel_size = m_metrics.pixel_size;
+// What a later start takes instead of measuring: written now, and the
+// glyphs' copies dropped again.
+void FontEngine::keep_measure() {
+  m_entry.dpi = m_dpi;
+  m_entry.metrics = m_metrics;
   std::copy(m_advance.begin(), m_advance.end(), m_entry.advances.begin());
+  m_entry.glyphs.clear();
+  for (int c = 0; c < 256; ++c)
+    if (m_glyph_slot[c] != 0)
+      m_entry.glyphs.emplace_back(static_cast<uint8_t>(c), m_glyphs[m_glyph_slot[c] - 1]);
   write_font_cache(cache_path(), identity(), m_entry);
+  m_entry.glyphs.clear();
 }
 
 int cell_limit(int dpi) {
@@ -223,11 +285,24 @@ void FontEngine::realise() {
   m_glyphs.clear();
   m_glyph_slot.fill(0);
   int limit = cell_limit(m_dpi);
-  if (m_face == nullptr) {
+  if (m_found && take_kept_measure()) {
+    m_metrics.generation = ++m_generation;
+    return;
+  }
+  if (!ensure_face()) {
     realise_box_font(limit);
     m_metrics.generation = ++m_generation;
     return;
   }
+  measure(limit);
+  m_metrics.generation = ++m_generation;
+  keep_measure();
+}
+
+// Sizes the face for the cell height limit and measures it: every byte's
+// advance, and the printable characters' glyphs, which a later start takes
+// from the cache without asking FreeType.
+void FontEngine::measure(int limit) {
   const long upem = m_face->units_per_EM;
   long asc = m_face->ascender;
   long desc = m_face->descender;
@@ -250,16 +325,13 @@ void FontEngine::realise() {
                m.underline_thickness / 2;
   m.underline_offset = std::clamp(offset, 1, std::max(1, m.descent - m.underline_thickness));
 
-  bool kept = take_kept_advances();
+  for (int c = 0; c < 256; ++c) load(static_cast<uint8_t>(c), c >= 0x20 && c <= 0x7E);
   int widest = 0;
-  for (int c = 0x20; c <= 0x7E; ++c) widest = std::max(widest, advance(static_cast<uint8_t>(c)));
+  for (int c = 0x20; c <= 0x7E; ++c) widest = std::max(widest, m_advance[c]);
   int letters = 0;
-  for (int c = 'a'; c <= 'z'; ++c)
-    letters += advance(static_cast<uint8_t>(c)) + advance(static_cast<uint8_t>(c - 'a' + 'A'));
+  for (int c = 'a'; c <= 'z'; ++c) letters += m_advance[c] + m_advance[c - 'a' + 'A'];
   m.max_char_width = widest;
   m.ave_char_width = round_div(letters, 52);
-  m.generation = ++m_generation;
-  if (!kept) keep_advances();
 }
 
 void FontEngine::realise_box_font(int limit) {
@@ -275,7 +347,7 @@ void FontEngine::realise_box_font(int limit) {
 }
 
 void FontEngine::load(uint8_t byte, bool render) {
-  if (m_face == nullptr) {
+  if (!m_found) {
     // The stand-in: a hollow box for every visible character.
     int w = m_metrics.ave_char_width;
     m_advance[byte] = w;
@@ -294,6 +366,11 @@ void FontEngine::load(uint8_t byte, bool render) {
             g.alpha[static_cast<size_t>(y) * g.width + x] = 255;
     }
     keep_glyph(byte, std::move(g));
+    return;
+  }
+  if (!ensure_face()) {  // a kept file that no longer opens: nothing to draw
+    if (m_advance[byte] < 0) m_advance[byte] = 0;
+    if (render) keep_glyph(byte, GlyphImage{});
     return;
   }
   FT_UInt index = FT_Get_Char_Index(m_face, cp1252_to_unicode(byte));
