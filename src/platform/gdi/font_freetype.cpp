@@ -1,6 +1,6 @@
 // font_freetype.cpp - the system font: fontconfig (font_match.h) finds a
-// bold sans-serif file, FreeType sizes and renders it. The only file that
-// includes FreeType.
+// bold sans-serif file, FreeType (freetype_calls.h, loaded when first
+// needed) sizes and renders it.
 //
 // Start at FontEngine::open(): the file comes from the font cache when its
 // key still holds (font_cache.h), else from fontconfig, which then refills
@@ -11,7 +11,6 @@
 // byte beyond the printable ones is drawn. Other glyphs are rendered once,
 // on first use, into 8-bit coverage images; advances are whole pixels so
 // that extents are exact and the same on every call.
-#include <dlfcn.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -25,6 +24,7 @@
 #include "font.h"
 #include "font_cache.h"
 #include "font_match.h"
+#include "freetype_calls.h"
 #include "gdi/gdi_internal.h"
 
 namespace win16::gdi {
@@ -40,6 +40,11 @@ int round_div(long long num, long long den) {
   return static_cast<int>(num >= 0 ? (2 * num + den) / (2 * den) : -((-2 * num + den) / (2 * den)));
 }
 
+// FreeType's calls: only reached once init_library() has loaded them.
+const FreeTypeCalls& ft() {
+  return *freetype_calls(nullptr);
+}
+
 class FontEngine {
  public:
   static FontEngine& get() {
@@ -48,7 +53,7 @@ class FontEngine {
   }
   ~FontEngine() {
     close_face();
-    if (m_lib != nullptr) FT_Done_FreeType(m_lib);
+    if (m_lib != nullptr) ft().done_freetype(m_lib);
   }
 
   bool available() {
@@ -109,6 +114,7 @@ class FontEngine {
     return m_cache_path.empty() ? default_font_cache_path() : m_cache_path;
   }
   bool try_file(const char* path, int index);
+  bool init_library();
   bool ensure_face();
   void close_face();
   bool kept_measure_usable() const;
@@ -148,10 +154,10 @@ class FontEngine {
 
 bool FontEngine::try_file(const char* path, int index) {
   FT_Face face = nullptr;
-  if (FT_New_Face(m_lib, path, index, &face) != 0) return false;
-  if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 ||
+  if (ft().new_face(m_lib, path, index, &face) != 0) return false;
+  if (!FT_IS_SCALABLE(face) || ft().select_charmap(face, FT_ENCODING_UNICODE) != 0 ||
       face->units_per_EM == 0) {
-    FT_Done_Face(face);
+    ft().done_face(face);
     return false;
   }
   m_face = face;
@@ -168,29 +174,31 @@ std::string FontEngine::identity() const {
          std::to_string(kLoadFlags);
 }
 
-// The file FreeType's code was loaded from ("" if unknown).
-std::string freetype_library_file() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&FT_Init_FreeType), &info) != 0 && info.dli_fname != nullptr)
-    return info.dli_fname;
-  return "";
+bool FontEngine::init_library() {
+  if (m_lib != nullptr) return true;
+  std::string why;
+  if (freetype_calls(&why) == nullptr) {
+    m_match_error = "cannot load FreeType: " + why;
+    return false;
+  }
+  if (ft().init_freetype(&m_lib) != 0) m_lib = nullptr;
+  return m_lib != nullptr;
 }
 
 bool FontEngine::ensure_face() {
   if (m_face != nullptr) return true;
   if (!m_found || m_face_failed) return false;
-  if (m_lib == nullptr && FT_Init_FreeType(&m_lib) != 0) m_lib = nullptr;
-  if (m_lib == nullptr || !try_file(m_file.c_str(), m_entry.index)) {
+  if (!init_library() || !try_file(m_file.c_str(), m_entry.index)) {
     m_face_failed = true;
     return false;
   }
   if (m_realised && m_metrics.pixel_size > 0)
-    FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(m_metrics.pixel_size));
+    ft().set_pixel_sizes(m_face, 0, static_cast<FT_UInt>(m_metrics.pixel_size));
   return true;
 }
 
 void FontEngine::close_face() {
-  if (m_face != nullptr) FT_Done_Face(m_face);
+  if (m_face != nullptr) ft().done_face(m_face);
   m_face = nullptr;
   m_face_failed = false;
 }
@@ -213,10 +221,7 @@ void FontEngine::open() {
     m_found = false;
     m_file.clear();
   }
-  if (m_lib == nullptr && FT_Init_FreeType(&m_lib) != 0) {
-    m_lib = nullptr;
-    return;
-  }
+  if (!init_library()) return;
   if (ask_fontconfig()) {
     m_found = true;
     m_face_failed = false;
@@ -235,7 +240,7 @@ bool FontEngine::ask_fontconfig() {
     m_entry.file = m_file;
     m_entry.index = c.index;
     m_entry.watched = std::move(match.watched);
-    if (std::string lib = freetype_library_file(); !lib.empty()) m_entry.watched.push_back(lib);
+    if (!ft().file.empty()) m_entry.watched.push_back(ft().file);
     return true;
   }
   return false;
@@ -315,7 +320,7 @@ void FontEngine::measure(int limit) {
   m.dpi = m_dpi;
   m.pixel_size = pixel_size_for_height(limit, static_cast<int>(asc), static_cast<int>(desc),
                                        static_cast<int>(upem));
-  FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(m.pixel_size));
+  ft().set_pixel_sizes(m_face, 0, static_cast<FT_UInt>(m.pixel_size));
   m.height = round_div((asc - desc) * m.pixel_size, upem);
   m.ascent = std::min(m.height, round_div(asc * m.pixel_size, upem));
   m.descent = m.height - m.ascent;
@@ -373,16 +378,17 @@ void FontEngine::load(uint8_t byte, bool render) {
     if (render) keep_glyph(byte, GlyphImage{});
     return;
   }
-  FT_UInt index = FT_Get_Char_Index(m_face, cp1252_to_unicode(byte));
+  FT_UInt index = ft().get_char_index(m_face, cp1252_to_unicode(byte));
   FT_GlyphSlot slot = m_face->glyph;
-  if (FT_Load_Glyph(m_face, index, kLoadFlags) != 0) {
+  if (ft().load_glyph(m_face, index, kLoadFlags) != 0) {
     m_advance[byte] = 0;
     if (render) keep_glyph(byte, GlyphImage{});
     return;
   }
   m_advance[byte] = static_cast<int>((slot->advance.x + 32) >> 6);
   if (!render) return;
-  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0) {
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+      ft().render_glyph(slot, FT_RENDER_MODE_LIGHT) != 0) {
     keep_glyph(byte, GlyphImage{});
     return;
   }
