@@ -16,6 +16,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,22 +118,51 @@ std::string state_of(const std::string& path) {
   return out;
 }
 
-std::optional<std::string> read_whole(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buf[8192];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || text.size() + static_cast<size_t>(n) > kMaxFile) {
-      close(fd);
-      if (n == 0) return text;
-      return std::nullopt;
-    }
-    text.append(buf, static_cast<size_t>(n));
+// A whole file read into pages of its own, given back to the system when
+// done: the file is read at every start and is tens of kilobytes, which
+// would otherwise stay behind as a hole in the heap.
+class FileBytes {
+ public:
+  explicit FileBytes(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<size_t>(st.st_size) <= kMaxFile)
+      read_all(fd, static_cast<size_t>(st.st_size));
+    close(fd);
   }
-}
+  ~FileBytes() {
+    if (m_pages != nullptr) munmap(m_pages, m_capacity);
+  }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  bool ok() const { return m_ok; }
+  std::string_view text() const { return {static_cast<const char*>(m_pages), m_size}; }
+
+ private:
+  void read_all(int fd, size_t size) {
+    m_capacity = size;
+    void* pages =
+        mmap(nullptr, m_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return;
+    m_pages = pages;
+    char* at = static_cast<char*>(pages);
+    while (m_size < size) {
+      ssize_t n = read(fd, at + m_size, size - m_size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return;
+      if (n == 0) break;  // shorter than it was: what was read is judged
+      m_size += static_cast<size_t>(n);
+    }
+    m_ok = true;
+  }
+
+  void* m_pages = nullptr;
+  size_t m_capacity = 0;
+  size_t m_size = 0;
+  bool m_ok = false;
+};
 
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -278,9 +308,9 @@ std::optional<FontCacheEntry> read_font_cache(const std::string& path,
                                               const std::string& identity) {
   std::optional<std::string> key = key_lines(identity);
   if (path.empty() || !key) return std::nullopt;
-  std::optional<std::string> text = read_whole(path);
-  if (!text) return std::nullopt;
-  std::string_view all = *text;
+  FileBytes file(path);
+  if (!file.ok()) return std::nullopt;
+  std::string_view all = file.text();
   std::string magic = std::string(kMagic) + "\n";
   if (all.substr(0, magic.size()) != magic) return std::nullopt;
   size_t sum_at = all.rfind("sum ");
