@@ -5,7 +5,7 @@
 # screenshots to build, test adds the test tools, bench the peer programs. Runs apt-get as root, or through sudo.
 set -euo pipefail
 
-BUILD=(cmake g++ make pkg-config libx11-dev libfreetype-dev libfontconfig-dev libcmark-dev
+BUILD=(cmake g++ make pkg-config libx11-dev libx11-xcb-dev libfreetype-dev libfontconfig-dev libcmark-dev
        fonts-dejavu-core)
 TEST=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils imagemagick openbox xclip clang
       libclang-rt-14-dev libfuzzer-14-dev desktop-file-utils appstream lintian dpkg-dev man-db)

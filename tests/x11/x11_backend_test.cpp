@@ -903,6 +903,18 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
   EXPECT_GT(m_a->error_count(), errors) << "the stale entry was never looked at";
   XDeleteProperty(m_x, m_root, atom(m_x, "_NET_CLIENT_LIST"));
 
+  // The tree's order decides between two that match: a frame's client
+  // comes before any top-level window stacked above the frame.
+  Window later = XCreateSimpleWindow(m_x, m_root, 0, 0, 10, 10, 0, 0, 0);
+  XStoreName(m_x, later, "Tavrin7");
+  XSetClassHint(m_x, later, &hint);
+  XSync(m_x, False);
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), old);
+  XDestroyWindow(m_x, old);
+  XSync(m_x, False);
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), later);
+  XDestroyWindow(m_x, later);
+
   b->destroy_window(theirs);
   b->sync();
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN1"), 0u);

@@ -46,6 +46,10 @@ int system_advance(uint8_t byte);
 const GlyphImage& system_glyph(uint8_t byte);
 // The file the system font came from ("" for the stand-in box font).
 const std::string& system_font_file();
+// Where that file was found: the font cache (a start that skipped
+// fontconfig), fontconfig, or nowhere (the stand-in box font).
+enum class FontSource { box, cache, fontconfig };
+FontSource system_font_source();
 
 // The em size chosen for a cell height limit, given the face's ascender and
 // descender (descender negative, as fonts store it) in units of units_per_em:

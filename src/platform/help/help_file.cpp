@@ -1,12 +1,12 @@
-// help_file.cpp - reading a help file: libcmark parses the CommonMark, this
-// file walks its tree into topics (help_file.h gives the convention).
+// help_file.cpp - reading a help file: libcmark (cmark_calls.h) parses the
+// CommonMark, this file walks its tree into topics (help_file.h gives the
+// convention).
 //
 // Two passes over the document's top-level nodes: the first collects the
 // topic titles, so that the second can resolve every link as it meets it.
 // Start at parse_help_text().
 #include "help_file.h"
 
-#include <cmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 
+#include "cmark_calls.h"
 #include "help_text.h"
 
 namespace win16::help {
@@ -23,25 +24,30 @@ namespace {
 
 constexpr char kBullet[] = "\x95";  // Windows-1252's bullet
 
+// The library's calls; parse_help_text() has made sure they are loaded.
+const CmarkCalls& cm() {
+  return *cmark_calls(nullptr);
+}
+
 struct NodeDeleter {
-  void operator()(cmark_node* n) const { cmark_node_free(n); }
+  void operator()(cmark_node* n) const { cm().node_free(n); }
 };
 using Document = std::unique_ptr<cmark_node, NodeDeleter>;
 
 std::string literal(cmark_node* n) {
-  const char* s = cmark_node_get_literal(n);
+  const char* s = cm().node_get_literal(n);
   return s != nullptr ? s : "";
 }
 
 bool is_topic_heading(cmark_node* n) {
-  return cmark_node_get_type(n) == CMARK_NODE_HEADING && cmark_node_get_heading_level(n) == 1;
+  return cm().node_get_type(n) == CMARK_NODE_HEADING && cm().node_get_heading_level(n) == 1;
 }
 
 // The text of a node's inlines without their markup (UTF-8).
 std::string plain_text(cmark_node* n) {
   std::string out;
-  for (cmark_node* c = cmark_node_first_child(n); c != nullptr; c = cmark_node_next(c)) {
-    switch (cmark_node_get_type(c)) {
+  for (cmark_node* c = cm().node_first_child(n); c != nullptr; c = cm().node_next(c)) {
+    switch (cm().node_get_type(c)) {
       case CMARK_NODE_TEXT:
       case CMARK_NODE_CODE: out += literal(c); break;
       case CMARK_NODE_SOFTBREAK:
@@ -118,12 +124,12 @@ class Builder {
 };
 
 void Builder::problem(cmark_node* n, const std::string& what) {
-  m_file->problems.push_back("line " + std::to_string(cmark_node_get_start_line(n)) + ": " + what);
+  m_file->problems.push_back("line " + std::to_string(cm().node_get_start_line(n)) + ": " + what);
 }
 
 void Builder::collect_titles(cmark_node* doc) {
   int index = 0;
-  for (cmark_node* n = cmark_node_first_child(doc); n != nullptr; n = cmark_node_next(n)) {
+  for (cmark_node* n = cm().node_first_child(doc); n != nullptr; n = cm().node_next(n)) {
     if (!is_topic_heading(n)) continue;
     std::string slug = topic_slug(plain_text(n));
     if (!m_by_slug.emplace(slug, index).second)
@@ -142,19 +148,19 @@ void Builder::start_topic(cmark_node* heading) {
   }
   t.title = to_cp1252(title);
   t.slug = topic_slug(title);
-  t.line = cmark_node_get_start_line(heading);
+  t.line = cm().node_get_start_line(heading);
   m_file->topics.push_back(std::move(t));
   m_topic = &m_file->topics.back();
 }
 
 void Builder::build(cmark_node* doc) {
-  for (cmark_node* n = cmark_node_first_child(doc); n != nullptr; n = cmark_node_next(n)) {
+  for (cmark_node* n = cm().node_first_child(doc); n != nullptr; n = cm().node_next(n)) {
     if (is_topic_heading(n)) {
       start_topic(n);
     } else if (m_topic == nullptr) {
-      if (!m_told_preamble && cmark_node_get_type(n) != CMARK_NODE_HTML_BLOCK)
+      if (!m_told_preamble && cm().node_get_type(n) != CMARK_NODE_HTML_BLOCK)
         problem(n, "text before the first topic heading is not shown");
-      m_told_preamble = m_told_preamble || cmark_node_get_type(n) != CMARK_NODE_HTML_BLOCK;
+      m_told_preamble = m_told_preamble || cm().node_get_type(n) != CMARK_NODE_HTML_BLOCK;
     } else {
       add_block(n, 0);
     }
@@ -172,13 +178,13 @@ void Builder::emit(Block block) {
 }
 
 void Builder::add_block(cmark_node* n, int indent) {
-  switch (cmark_node_get_type(n)) {
+  switch (cm().node_get_type(n)) {
     case CMARK_NODE_PARAGRAPH:
     case CMARK_NODE_HEADING: {
       Block b;
-      if (cmark_node_get_type(n) == CMARK_NODE_HEADING) {
+      if (cm().node_get_type(n) == CMARK_NODE_HEADING) {
         b.kind = BlockKind::heading;
-        b.level = cmark_node_get_heading_level(n);
+        b.level = cm().node_get_heading_level(n);
       }
       b.indent = indent;
       add_inlines(n, 0, kNoTopic, &b.spans);
@@ -194,7 +200,7 @@ void Builder::add_block(cmark_node* n, int indent) {
       break;
     }
     case CMARK_NODE_BLOCK_QUOTE:
-      for (cmark_node* c = cmark_node_first_child(n); c != nullptr; c = cmark_node_next(c))
+      for (cmark_node* c = cm().node_first_child(n); c != nullptr; c = cm().node_next(c))
         add_block(c, indent + 1);
       break;
     case CMARK_NODE_LIST: add_list(n, indent); break;
@@ -204,21 +210,21 @@ void Builder::add_block(cmark_node* n, int indent) {
 }
 
 void Builder::add_list(cmark_node* list, int indent) {
-  const bool tight = cmark_node_get_list_tight(list) != 0;
-  const bool ordered = cmark_node_get_list_type(list) == CMARK_ORDERED_LIST;
-  const char delim = cmark_node_get_list_delim(list) == CMARK_PAREN_DELIM ? ')' : '.';
+  const bool tight = cm().node_get_list_tight(list) != 0;
+  const bool ordered = cm().node_get_list_type(list) == CMARK_ORDERED_LIST;
+  const char delim = cm().node_get_list_delim(list) == CMARK_PAREN_DELIM ? ')' : '.';
   if (tight && (m_tight.empty() || !m_tight.back())) m_list_gap_pending = true;
   m_tight.push_back(tight);
-  int number = cmark_node_get_list_start(list);
-  for (cmark_node* item = cmark_node_first_child(list); item != nullptr;
-       item = cmark_node_next(item), ++number) {
+  int number = cm().node_get_list_start(list);
+  for (cmark_node* item = cm().node_first_child(list); item != nullptr;
+       item = cm().node_next(item), ++number) {
     m_marker = ordered ? std::to_string(number) + delim : kBullet;
-    if (cmark_node_first_child(item) == nullptr) {
+    if (cm().node_first_child(item) == nullptr) {
       Block empty;
       empty.indent = indent + 1;
       emit(std::move(empty));
     }
-    for (cmark_node* c = cmark_node_first_child(item); c != nullptr; c = cmark_node_next(c))
+    for (cmark_node* c = cm().node_first_child(item); c != nullptr; c = cm().node_next(c))
       add_block(c, indent + 1);
     m_marker.clear();
   }
@@ -306,8 +312,8 @@ void push_span(std::vector<Span>* out, std::string text, uint8_t style, int targ
 }
 
 void Builder::add_inlines(cmark_node* n, uint8_t style, int target, std::vector<Span>* out) {
-  for (cmark_node* c = cmark_node_first_child(n); c != nullptr; c = cmark_node_next(c)) {
-    switch (cmark_node_get_type(c)) {
+  for (cmark_node* c = cm().node_first_child(n); c != nullptr; c = cm().node_next(c)) {
+    switch (cm().node_get_type(c)) {
       case CMARK_NODE_TEXT: push_span(out, to_cp1252(literal(c)), style, target); break;
       case CMARK_NODE_CODE:
         push_span(out, to_cp1252(literal(c)), style | kStyleCode, target);
@@ -326,7 +332,7 @@ void Builder::add_inlines(cmark_node* n, uint8_t style, int target, std::vector<
 }
 
 void Builder::add_link(cmark_node* n, uint8_t style, std::vector<Span>* out) {
-  const char* raw = cmark_node_get_url(n);
+  const char* raw = cm().node_get_url(n);
   std::string url = raw != nullptr ? raw : "";
   if (!url.starts_with("#")) {
     add_inlines(n, style, kNoTopic, out);
@@ -411,7 +417,12 @@ LoadResult parse_help_text(std::string_view text, const std::string& path) {
     result.error = path + ", " + *why;
     return result;
   }
-  Document doc(cmark_parse_document(text.data(), text.size(), CMARK_OPT_SMART));
+  std::string why;
+  if (cmark_calls(&why) == nullptr) {
+    result.error = path + " cannot be read: " + why;
+    return result;
+  }
+  Document doc(cm().parse_document(text.data(), text.size(), CMARK_OPT_SMART));
   if (!doc) {
     result.error = path + " cannot be parsed";
     return result;

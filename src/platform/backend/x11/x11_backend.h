@@ -159,7 +159,6 @@ class X11Backend final : public Backend {
   bool take_event(Event& out, bool read_display);
 
   // Cross-process windows (x11_remote.cpp).
-  bool window_matches(Window w, const char* class_name, const char* title);
   void stamp_identity(Window xid);
 
   // Process-wide handlers (see the top of this file).

@@ -3,12 +3,19 @@
 //
 // The lookup asks the window manager's client list first and then walks the
 // root's children and grandchildren itself (without a window manager, or
-// under a reparenting one, or for a window not yet managed). Windows that
-// vanish while we look raise BadWindow, which the error handler swallows.
+// under a reparenting one, or for a window not yet managed), sending each
+// level's requests through xcb at once and reading the replies after.
+// Windows that vanish while we look raise BadWindow, which is counted and
+// swallowed.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <time.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "trace/trace.h"
 #include "x11_backend.h"
@@ -16,52 +23,143 @@
 
 namespace win16::backend::x11 {
 
+namespace {
+
+// One window's answers to a lookup. Every window's requests go out before
+// any reply is read, so that a lookup costs a round trip per level of the
+// tree rather than several per window.
+struct Probe {
+  xcb_window_t window = 0;
+  xcb_get_property_cookie_t wm_class{}, net_name{}, name{};
+  xcb_query_tree_cookie_t children{};
+  bool matches = false;
+  std::vector<xcb_window_t> inner;  // its children, when asked for
+};
+
+std::optional<std::string> text_of(xcb_get_property_reply_t* reply, xcb_atom_t type) {
+  if (reply == nullptr || reply->type != type || reply->format != 8) return std::nullopt;
+  return std::string(static_cast<const char*>(xcb_get_property_value(reply)),
+                     static_cast<size_t>(xcb_get_property_value_length(reply)));
+}
+
+// WM_CLASS holds the instance name and the class name, each ended by a NUL;
+// the class is what FindWindow compares.
+std::optional<std::string> class_of(xcb_get_property_reply_t* reply) {
+  std::optional<std::string> both = text_of(reply, XCB_ATOM_STRING);
+  if (!both) return std::nullopt;
+  size_t nul = both->find('\0');
+  if (nul == std::string::npos) return std::string();
+  std::string cls = both->substr(nul + 1);
+  return cls.substr(0, cls.find('\0'));
+}
+
+// An error in a reply read through xcb (a window that vanished while we
+// looked), counted as the Xlib error handler counts its own.
+void note_error(xcb_generic_error_t* error, unsigned long* count) {
+  if (error == nullptr) return;
+  ++*count;
+  WIN16_TRACE(backend, "x11 error %d in a lookup request=%d resource=0x%x", error->error_code,
+              error->major_code, error->resource_id);
+  free(error);
+}
+
+// The atoms a title is read with.
+struct TitleAtoms {
+  xcb_atom_t net_wm_name;
+  xcb_atom_t utf8_string;
+};
+
+// Asks for the class and titles of every window (and their children when
+// with_children), then reads every reply and marks the windows that match.
 // Class and title compare without regard to case, as FindWindow does on
 // Windows; the title as _NET_WM_NAME (UTF-8) or WM_NAME (Latin-1) gives it.
-bool X11Backend::window_matches(Window w, const char* class_name, const char* title) {
-  if (m_lost) return false;
-  if (class_name != nullptr) {
-    XClassHint hint{};
-    if (!XGetClassHint(m_dpy, w, &hint)) return false;
-    bool same = hint.res_class != nullptr && same_name(hint.res_class, class_name);
-    if (hint.res_name != nullptr) XFree(hint.res_name);
-    if (hint.res_class != nullptr) XFree(hint.res_class);
-    if (!same) return false;
+std::vector<Probe> probe_windows(xcb_connection_t* c, TitleAtoms atoms,
+                                 const std::vector<xcb_window_t>& windows, const char* class_name,
+                                 const char* title, bool with_children, unsigned long* errors) {
+  std::vector<Probe> probes(windows.size());
+  for (size_t i = 0; i < windows.size(); ++i) {
+    Probe& p = probes[i];
+    p.window = windows[i];
+    p.wm_class = xcb_get_property(c, 0, p.window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 8192);
+    p.net_name = xcb_get_property(c, 0, p.window, atoms.net_wm_name, atoms.utf8_string, 0, 1024);
+    p.name = xcb_get_property(c, 0, p.window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024);
+    if (with_children) p.children = xcb_query_tree(c, p.window);
   }
-  if (title == nullptr) return true;
-  if (auto utf8 = get_text(w, m_atoms[kNetWmName], m_atoms[kUtf8String])) {
-    std::optional<std::string> latin1 = latin1_from_utf8(*utf8);
-    if (latin1 && same_name(*latin1, title)) return true;
+  auto reply = [&](xcb_get_property_cookie_t cookie) {
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, &error);
+    note_error(error, errors);
+    return r;
+  };
+  for (Probe& p : probes) {
+    xcb_get_property_reply_t* cls = reply(p.wm_class);
+    xcb_get_property_reply_t* net = reply(p.net_name);
+    xcb_get_property_reply_t* name = reply(p.name);
+    std::optional<std::string> got_class = class_of(cls);
+    bool class_ok = class_name == nullptr || (got_class && same_name(*got_class, class_name));
+    bool title_ok = title == nullptr;
+    if (!title_ok) {
+      std::optional<std::string> utf8 = text_of(net, atoms.utf8_string);
+      std::optional<std::string> latin1 = utf8 ? latin1_from_utf8(*utf8) : std::nullopt;
+      std::optional<std::string> plain = text_of(name, XCB_ATOM_STRING);
+      title_ok = (latin1 && same_name(*latin1, title)) || (plain && same_name(*plain, title));
+    }
+    p.matches = class_ok && title_ok;
+    free(cls);
+    free(net);
+    free(name);
+    if (with_children) {
+      xcb_generic_error_t* error = nullptr;
+      xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, p.children, &error);
+      note_error(error, errors);
+      if (tree != nullptr) {
+        xcb_window_t* kids = xcb_query_tree_children(tree);
+        p.inner.assign(kids, kids + xcb_query_tree_children_length(tree));
+      }
+      free(tree);
+    }
   }
-  std::optional<std::string> name = get_text(w, XA_WM_NAME, XA_STRING);
-  return name && same_name(*name, title);
+  return probes;
 }
+
+}  // namespace
 
 NativeWindow X11Backend::find_window(const char* class_name, const char* title) {
   if (m_lost) return 0;
+  xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  TitleAtoms atoms{static_cast<xcb_atom_t>(m_atoms[kNetWmName]),
+                   static_cast<xcb_atom_t>(m_atoms[kUtf8String])};
+  auto probe = [&](const std::vector<xcb_window_t>& windows, bool with_children) {
+    return probe_windows(c, atoms, windows, class_name, title, with_children, &m_error_count);
+  };
+  std::vector<xcb_window_t> listed;
   for (unsigned long w : get_list(m_root, m_atoms[kNetClientList], XA_WINDOW))
-    if (window_matches(static_cast<Window>(w), class_name, title)) return w;
+    listed.push_back(static_cast<xcb_window_t>(w));
+  for (const Probe& p : probe(listed, false))
+    if (p.matches) return p.window;
+  if (m_lost) return 0;
 
   Window root = 0, parent = 0;
   Window* top = nullptr;
   unsigned top_count = 0;
-  if (m_lost || !XQueryTree(m_dpy, m_root, &root, &parent, &top, &top_count)) return 0;
-  NativeWindow found = 0;
-  for (unsigned i = 0; i < top_count && found == 0 && !m_lost; ++i) {
-    if (window_matches(top[i], class_name, title)) {
-      found = top[i];
-      break;
-    }
-    // A reparenting window manager's frame holds the client one level down.
-    Window* inner = nullptr;
-    unsigned inner_count = 0;
-    if (!XQueryTree(m_dpy, top[i], &root, &parent, &inner, &inner_count)) continue;
-    for (unsigned j = 0; j < inner_count && found == 0; ++j)
-      if (window_matches(inner[j], class_name, title)) found = inner[j];
-    if (inner != nullptr) XFree(inner);
-  }
+  if (!XQueryTree(m_dpy, m_root, &root, &parent, &top, &top_count)) return 0;
+  std::vector<xcb_window_t> tops(top, top + top_count);
   if (top != nullptr) XFree(top);
-  return found;
+  // A reparenting window manager's frame holds the client one level down:
+  // each top-level window, then its children, in the order of the tree.
+  std::vector<Probe> upper = probe(tops, true);
+  // Only the children of the windows before the first that matches count.
+  size_t first =
+      std::find_if(upper.begin(), upper.end(), [](const Probe& p) { return p.matches; }) -
+      upper.begin();
+  std::vector<xcb_window_t> below;
+  for (size_t i = 0; i < first; ++i)
+    below.insert(below.end(), upper[i].inner.begin(), upper[i].inner.end());
+  std::vector<Probe> lower = probe(below, false);
+  auto hit = std::find_if(lower.begin(), lower.end(), [](const Probe& p) { return p.matches; });
+  if (hit != lower.end()) return hit->window;
+  if (first < upper.size()) return upper[first].window;
+  return 0;
 }
 
 void X11Backend::stamp_identity(Window xid) {

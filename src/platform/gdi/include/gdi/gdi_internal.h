@@ -60,6 +60,10 @@ void set_dpi(int dpi);
 // Mono:bold"), or the bold sans-serif again for "". For tests, like set_dpi.
 void set_font_pattern(const std::string& pattern);
 
+// Where the font cache file is kept ("" for the default place); forgets the
+// font file as set_font_pattern does. For tests.
+void set_font_cache_path(const std::string& path);
+
 // Fatal start-up check: false when no usable font exists, with the reason
 // (one line) in *reason when given.
 bool font_available(std::string* reason = nullptr);
