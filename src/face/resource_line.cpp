@@ -19,11 +19,14 @@
 static void DrawFigureText(HDC hdc, int y, char* line, int length) {
   const int x = 2 * g_clock.charWidth;
   const int textRight = x + LOWORD(GetTextExtent(hdc, line, length));
-  int right = textRight;
-  while (right < g_clock.figureRight && length < LINE_BUFFER_SIZE - 1) {
-    line[length++] = ' ';
+  // Each blank adds its own advance: the count is worked out, not tried.
+  const int blank = LOWORD(GetTextExtent(hdc, " ", 1));
+  const int missing = g_clock.figureRight - textRight;
+  if (missing > 0) {
+    int blanks = LINE_BUFFER_SIZE - 1 - length;
+    if (blank > 0 && (missing + blank - 1) / blank < blanks) blanks = (missing + blank - 1) / blank;
+    while (blanks-- > 0) line[length++] = ' ';
     line[length] = 0;
-    right = x + LOWORD(GetTextExtent(hdc, line, length));
   }
   TextOut(hdc, x, y, line, length);
   g_clock.figureRight = (int16_t)textRight;  // beyond it there are only blanks now

@@ -228,7 +228,7 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
   ASSERT_NE(within, 0) << "the font has no letter inked beyond its advance";
   const std::string overhang = std::string(" fjf 1") + wide + ":j8!";
   const std::string inside = std::string(" fjf 1") + within + ":j8!";
-  enum Kind { kAt, kCentred, kBar, kColours };
+  enum Kind { kAt, kCentred, kBar, kLine, kColours };
   const struct Step {
     const char* what;
     Kind kind;
@@ -247,6 +247,12 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"the first again beside it", kAt, 3, " fjf 1f:j6!"},
       {"drawn over in the middle", kBar, 30},
       {"the same text repairs it", kAt, 3, " fjf 1f:j6!"},
+      {"a line through it", kLine, 25},
+      {"changed after the line", kAt, 3, " fjf 1f:j7!"},
+      {"a line beside it", kLine, 190},
+      {"changed after that line", kAt, 3, " fjf 1f:j6!"},
+      {"the line through it again", kLine, 25},
+      {"the same text over the line", kAt, 3, " fjf 1f:j6!"},
       {"another colour", kColours, 0, nullptr, RGB(200, 0, 0), RGB(0, 0, 90)},
       {"in it", kAt, 3, " fjf 1f:j7!"},
       {"an overlapping text", kAt, 20, "zz"},
@@ -273,6 +279,10 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       case kAt: TextOut(hdc, step.x, 2, step.text, static_cast<int>(strlen(step.text))); break;
       case kCentred: DrawText(hdc, step.text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE); break;
       case kBar: PatBlt(hdc, step.x, 0, 8, kH, BLACKNESS); break;
+      case kLine:
+        MoveTo(hdc, step.x, 0);
+        LineTo(hdc, step.x, kH);
+        break;
       case kColours: break;
     }
   };

@@ -1,11 +1,12 @@
 // raster.cpp - clipping, fills, lines, and the calls built on them:
 // PatBlt, FillRect, MoveTo, LineTo, GetPixel, SetPixel.
-#include <algorithm>
 #include "raster.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
+#include "text_run.h"
 #include "trace/trace.h"
 
 namespace win16::gdi {
@@ -55,6 +56,7 @@ void fill_pixels(Dc& dc, const RECT& surface_rect, uint32_t pixel) {
   if (rect_empty(r)) return;
   Surface& s = *dc.target.surface;
   const Surface& seen = s;
+  const uint64_t stamp = s.stamp;
   // Pixels already of the colour are not written: a line drawn again where
   // it stands (a divider, every second) leaves the surface and its stamp be.
   RECT changed{0, 0, 0, 0};
@@ -65,6 +67,7 @@ void fill_pixels(Dc& dc, const RECT& surface_rect, uint32_t pixel) {
     std::fill(s.row(y) + r.left, s.row(y) + r.right, pixel);
     changed = rect_union(changed, RECT{r.left, y, r.right, y + 1});
   }
+  surface_written(s, stamp, changed);
   note_damage(dc, changed);
 }
 
@@ -127,9 +130,12 @@ void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
   const int w = pen.width < 1 ? 1 : pen.width;
   const int before = w / 2;  // a wide pen's square stands centred on the point
   Surface& s = *dc.target.surface;
+  const uint64_t stamp = s.stamp;
 
   if (w == 1 && (a.x == b.x || a.y == b.y)) {
-    note_damage(dc, draw_straight_line(s, a, b, clip, pixel));
+    const RECT changed = draw_straight_line(s, a, b, clip, pixel);
+    surface_written(s, stamp, changed);
+    note_damage(dc, changed);
     return;
   }
 
@@ -160,6 +166,7 @@ void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
     }
   }
   touched = rect_union(touched, setter.changed());
+  surface_written(s, stamp, touched);
   note_damage(dc, touched);
 }
 

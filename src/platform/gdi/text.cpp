@@ -137,7 +137,7 @@ struct CachedRun {
   Surface cell;
   uint64_t used = 0;
 };
-constexpr size_t kCachedRuns = 4;
+constexpr size_t kCachedRuns = 8;
 constexpr long kMaxCachedCell = 256 * 64;  // pixels; larger runs are drawn directly
 
 void make_run_key(const Items& items, int extent, uint32_t text, uint32_t bk,

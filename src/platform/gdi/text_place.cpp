@@ -118,6 +118,10 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, int exte
   return true;
 }
 
+void surface_written(const Surface& s, uint64_t stamp_before, const RECT& written) {
+  account_write(s, stamp_before, written, nullptr);
+}
+
 void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
                      int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk) {
   account_write(s, stamp_before, ink, nullptr);

@@ -80,5 +80,9 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, int exte
                     RECT changed[2]);
 void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
                      int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk);
+// Any other drawing that knows what it changed says so, with the stamp from
+// before: the runs it did not touch stay known (a divider drawn beside a
+// text, a fill elsewhere). Drawing that does not say so forgets them all.
+void surface_written(const Surface& s, uint64_t stamp_before, const RECT& written);
 
 }  // namespace win16::gdi
