@@ -34,8 +34,8 @@
 #   phase_ms    median and worst of how long after each wall-clock second the
 #   phase_worst_ms  window's picture last changed (bench_xwatch phase)
 # Each window starts and ends half a second past a wall-clock second, so a
-# program that ticks on the second has exactly as many ticks in it as it
-# lasts seconds; the callgrind window also holds no minute change (which draws
+# program that ticks once a second (away from the half) has exactly as many
+# ticks in it as it lasts seconds; the callgrind window also holds no minute change (which draws
 # more than a plain second, for the clock and its peers alike).
 set -u
 WIN_S=60 CG_S=10 SYS_S=20 PH_S=0 PROC="" STATE=closed OUT="$(dirname "$0")/out" NAME=""

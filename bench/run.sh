@@ -43,7 +43,10 @@ one_run() {
   mkdir -p "$OUT"
   "$HERE/measure.sh" -H >"$OUT/results.tsv"
   run_one tavrin "$plain" "${CLOCK[@]}" -- "$TAV"
-  run_one tavrin-resources "$res" "${CLOCK[@]}" -- "$TAV"
+  # The readings are drawn by turns every fourth second, memory then disk:
+  # its windows hold whole rounds of eight seconds.
+  W="$(eight "$W")" C="$(eight "$C")" S="$(eight "$S")" \
+    run_one tavrin-resources "$res" "${CLOCK[@]}" -- "$TAV"
   run_one tavrin-open "$plain" "${CLOCK[@]}" -s open -- "$TAV"
   run_one tavrin-cycled "$plain" "${CLOCK[@]}" -s "cycled:$D" -- "$TAV"
   run_one xclock "$plain" -- xclock -digital -update 1
@@ -61,6 +64,7 @@ one_run() {
   echo "$(date +%T) face passes" >&2
   "$HERE/face_pass.sh" "$ROOT/build/default/bench/bench_face" >"$OUT/pass.tsv"
 }
+eight() { echo $(( ($1 + 7) / 8 * 8 )); }  # SECONDS rounded up to whole rounds of eight
 run_one() {  # NAME WINDIR [MEASURE OPTIONS] -- COMMAND...
   local name=$1 dir=$2; shift 2
   echo "$(date +%T) measuring $name" >&2
