@@ -7,12 +7,16 @@
 # On $DISPLAY (a dedicated Xvfb). Starts 1 + COUNT copies (default 20): plain
 # programs are started COUNT + 1 times; the clock is started once with CLONES=COUNT
 # in a fresh settings folder and launches the others itself.
-# Columns: start_ms (launch -> all windows viewable), priv_first_kb (private memory
-# of the first copy), priv_clone_kb (private memory per further copy, mean),
-# rss_total_kb (resident memory of all copies), all read 3 s after the last window.
+# Columns: start_ms (launch -> all windows viewable, seen by bench_xwatch),
+# priv_first_kb (private memory of the first copy, clean and dirty),
+# priv_clone_kb (the same per further copy, mean), rss_total_kb (resident memory
+# of all copies), dirty_first_kb and dirty_clone_kb (private dirty memory only:
+# what each copy costs beyond the pages it shares or can drop), all read 3 s
+# after the last window. $XWATCH names bench_xwatch (default: the build's).
 set -u
 N=20 NAME="" TAV=""
-HEADER="name	copies	start_ms	priv_first_kb	priv_clone_kb	rss_total_kb"
+HEADER="name	copies	start_ms	priv_first_kb	priv_clone_kb	rss_total_kb	dirty_first_kb	dirty_clone_kb"
+XWATCH=${XWATCH:-$(dirname "$0")/../build/default/bench/bench_xwatch}
 while getopts "N:n:t:H" o; do
   case "$o" in
     N) N=$OPTARG ;; n) NAME=$OPTARG ;; t) TAV=$OPTARG ;; H) echo "$HEADER"; exit 0 ;; *) exit 2 ;;
@@ -20,14 +24,16 @@ while getopts "N:n:t:H" o; do
 done
 shift $((OPTIND - 1))
 [ -n "$NAME" ] || NAME=$(basename "${TAV:-$1}")-x$((N + 1))
-ms_now() { echo $(( ${EPOCHREALTIME/./} / 1000 )); }
-count() { xdotool search --maxdepth 1 --onlyvisible --name '' 2>/dev/null | wc -l; }
 priv() { awk '/^Private_(Clean|Dirty):/ { q += $2 } END { print q + 0 }' /proc/"$1"/smaps_rollup 2>/dev/null; }
+dirty() { awk '/^Private_Dirty:/ { q += $2 } END { print q + 0 }' /proc/"$1"/smaps_rollup 2>/dev/null; }
 rss() { awk '/^VmRSS/ { print $2 }' /proc/"$1"/status 2>/dev/null; }
 
-base=$(count)
+WATCH=$(mktemp)
+"$XWATCH" windows $((N + 1)) 60 >"$WATCH" &
+XW=$!
+for _ in $(seq 200); do grep -q '^ready' "$WATCH" && break; sleep 0.01; done
 PIDS=()
-t0=$(ms_now)
+t0=$EPOCHREALTIME
 if [ -n "$TAV" ]; then
   export WINDIR=$(mktemp -d)
   printf '[TAVRIN]\nCLONES=%d\n' "$N" >"$WINDIR/TAVRIN.INI"
@@ -36,20 +42,20 @@ if [ -n "$TAV" ]; then
 else
   for _ in $(seq $((N + 1))); do "$@" >/dev/null 2>&1 & PIDS+=($!); done
 fi
-START=NA
-while [ "$(ms_now)" -lt $((t0 + 60000)) ]; do
-  [ $(( $(count) - base )) -ge $((N + 1)) ] && { START=$(( $(ms_now) - t0 )); break; }
-  sleep 0.02
-done
+wait "$XW"
+START=$(awk -v t0="$t0" -v n=$((N + 1)) '$1 == "map" && ++k == n { printf "%.1f", ($2 - t0) * 1000 }' "$WATCH")
+[ -n "$START" ] || START=NA
+rm -f "$WATCH"
 sleep 3
 if [ -n "$TAV" ]; then  # the clones are the first copy's children
   PIDS+=($(pgrep -P "${PIDS[0]}"))
 fi
-first=$(priv "${PIDS[0]}"); rest=0; total=0
+first=$(priv "${PIDS[0]}"); dfirst=$(dirty "${PIDS[0]}"); rest=0; drest=0; total=0
 for p in "${PIDS[@]}"; do total=$((total + $(rss "$p"))); done
-for p in "${PIDS[@]:1}"; do rest=$((rest + $(priv "$p"))); done
-per=$(awk -v r="$rest" -v n="$(( ${#PIDS[@]} - 1 ))" 'BEGIN { printf "%.0f", n ? r / n : 0 }')
-printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$NAME" "${#PIDS[@]}" "$START" "$first" "$per" "$total"
+for p in "${PIDS[@]:1}"; do rest=$((rest + $(priv "$p"))); drest=$((drest + $(dirty "$p"))); done
+mean() { awk -v r="$1" -v n="$(( ${#PIDS[@]} - 1 ))" 'BEGIN { printf "%.0f", n ? r / n : 0 }'; }
+printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$NAME" "${#PIDS[@]}" "$START" "$first" "$(mean $rest)" "$total" \
+  "$dfirst" "$(mean $drest)"
 for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
 wait 2>/dev/null
 [ -n "$TAV" ] && rm -rf "$WINDIR"

@@ -1,30 +1,52 @@
 #!/usr/bin/env bash
 # measure.sh - what a user feels of one X11 clock program, as one TSV line.
 #
-#   bench/measure.sh [-w SECONDS] [-c SECONDS] [-o DIR] [-n NAME] [-H] -- COMMAND [ARGS...]
+#   bench/measure.sh [-w SECONDS] [-c SECONDS] [-S SECONDS] [-P SECONDS] [-p PROC] [-s STATE]
+#                    [-o DIR] [-n NAME] [-H] -- COMMAND [ARGS...]
 #
 # Runs on $DISPLAY, which should be a dedicated Xvfb with no other clients so
 # that the X server's CPU is the program's doing ($XSERVER_PID names the
 # server's process; else it is read from the display's lock file).
 #   -w  CPU window, seconds (default 60)    -c  callgrind window, seconds (default 10, 0 = skip)
+#   -S  system call window, seconds (strace -c -f; default 20, 0 = skip)
+#   -P  tick phase window, seconds (default 0 = skip)
+#   -p  the procedure whose calls are the program's ticks (callgrind's count of
+#       its calls divides the instructions); without it a tick is a second
+#   -s  state before measuring: closed (default), open (its Setup dialog opened
+#       by a right-button release on the face), cycled:N (opened and closed
+#       with Escape N times); the clock's dialog, entered again under callgrind
 #   -o  folder for logs and screenshots     -n  label (default: the command's name)
 #   -H  print the header line only
+# $XWATCH names bench_xwatch (default: build/default/bench/bench_xwatch).
 # Columns:
-#   map_ms      launch -> its first viewable top-level window
+#   map_ms      launch -> its first viewable top-level window (bench_xwatch)
 #   face_ms     launch -> that window shows more than one colour (a painted face)
-#   rss_kb      resident memory 5 s after launch; pss_kb, priv_kb from smaps_rollup
+#   rss_kb      resident memory 5 s after launch (or once in STATE, if later);
+#               pss_kb, priv_kb (private clean + dirty) from smaps_rollup
 #   cpu_ms_min  on-CPU time per minute of the program (schedstat, all threads)
 #   x_ms_min    on-CPU time per minute of the X server over the same window
 #   wake_per_s  voluntary context switches per second (sleeps ended: wake-ups)
 #   cs_per_s    all context switches per second
-#   ir_per_s    instructions per second in steady state (callgrind); ~ per tick at 1 Hz
+#   ir_per_s    instructions per second in steady state (callgrind)
+#   sys_per_min system calls per minute, all threads (strace -c -f, own window)
+#   ticks       ticks in the callgrind window: calls of PROC, else its seconds
+#   ir_per_tick instructions per tick (the callgrind total over ticks)
+#   phase_ms    median and worst of how long after each wall-clock second the
+#   phase_worst_ms  window's picture last changed (bench_xwatch phase)
+# Each window starts and ends half a second past a wall-clock second, so a
+# program that ticks once a second (away from the half) has exactly as many
+# ticks in it as it lasts seconds; the callgrind window also holds no minute change (which draws
+# more than a plain second, for the clock and its peers alike).
 set -u
-WIN_S=60 CG_S=10 OUT="$(dirname "$0")/out" NAME=""
+WIN_S=60 CG_S=10 SYS_S=20 PH_S=0 PROC="" STATE=closed OUT="$(dirname "$0")/out" NAME=""
+XWATCH=${XWATCH:-$(dirname "$0")/../build/default/bench/bench_xwatch}
 HEADER="name	map_ms	face_ms	rss_kb	pss_kb	priv_kb	cpu_ms_min	x_ms_min	wake_per_s	cs_per_s	ir_per_s"
-while getopts "w:c:o:n:H" o; do
+HEADER+="	sys_per_min	ticks	ir_per_tick	phase_ms	phase_worst_ms"
+while getopts "w:c:S:P:p:s:o:n:H" o; do
   case "$o" in
-    w) WIN_S=$OPTARG ;; c) CG_S=$OPTARG ;; o) OUT=$OPTARG ;; n) NAME=$OPTARG ;;
-    H) echo "$HEADER"; exit 0 ;; *) sed -n '2,20p' "$0" >&2; exit 2 ;;
+    w) WIN_S=$OPTARG ;; c) CG_S=$OPTARG ;; S) SYS_S=$OPTARG ;; P) PH_S=$OPTARG ;; p) PROC=$OPTARG ;;
+    s) STATE=$OPTARG ;; o) OUT=$OPTARG ;; n) NAME=$OPTARG ;;
+    H) echo "$HEADER"; exit 0 ;; *) sed -n '2,45p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -54,7 +76,52 @@ new_window() {
   done
   return 1
 }
-colours() { xwd -silent -id "$1" 2>/dev/null | convert xwd:- -format '%k' info: 2>/dev/null || echo 0; }
+# sleep_to_half [SECONDS]: sleeps until half a second past a wall-clock
+# second, at least SECONDS (default 0) from now.
+sleep_to_half() {
+  awk -v now="$EPOCHREALTIME" -v at="${1:-0}" 'BEGIN {
+    t = now + at; w = int(t) + 0.5; if (w < t) w += 1; printf "%.6f\n", w - now }' | xargs sleep
+}
+# no_minute_within SECONDS: waits, if need be, so that the next SECONDS + 2
+# hold no minute change.
+no_minute_within() {
+  local s=$((10#$(date +%S)))
+  [ $((s + $1 + 2)) -lt 60 ] || sleep $((61 - s))
+}
+
+# The clock's Setup dialog: opened by a right-button release on its face,
+# closed with Escape. wait_setup SECONDS [gone] waits for it to be on screen,
+# or gone.
+SETUP_TITLE="Tavrin Clock Setup"
+wait_setup() {
+  local end=$(( $(ms_now) + $1 * 1000 )) w
+  while [ "$(ms_now)" -lt "$end" ]; do
+    w=$(xdotool search --onlyvisible --name "^$SETUP_TITLE\$" 2>/dev/null)
+    if [ "${2:-}" = gone ]; then [ -z "$w" ] && return 0; else [ -n "$w" ] && return 0; fi
+    sleep 0.02
+  done
+  echo "measure.sh: the Setup dialog did not ${2:+go}${2:-open}" >&2
+  return 1
+}
+open_setup() {  # WIN TIMEOUT_S
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+  wait_setup "$2"
+}
+# enter_state WIN TIMEOUT_S: the dialog state asked for with -s.
+enter_state() {
+  case "$STATE" in
+    closed) ;;
+    open) open_setup "$1" "$2" ;;
+    cycled:*)
+      for _ in $(seq "${STATE#cycled:}"); do
+        open_setup "$1" "$2" || return 1
+        xdotool key Escape
+        wait_setup "$2" gone || return 1
+      done ;;
+    *) echo "measure.sh: unknown state $STATE" >&2; return 1 ;;
+  esac
+}
 
 stop() {
   [ -n "${1:-}" ] || return 0
@@ -62,19 +129,25 @@ stop() {
   kill -9 "$1" 2>/dev/null; wait "$1" 2>/dev/null
 }
 
-before=$(toplevels)
-t0=$(ms_now)
+
+# The first face: bench_xwatch listens before the program starts.
+WATCH=$(mktemp)
+"$XWATCH" windows 1 20 >"$WATCH" &
+XW=$!
+for _ in $(seq 200); do grep -q '^ready' "$WATCH" && break; sleep 0.01; done
+t0=$EPOCHREALTIME
 "$@" >>"$LOG" 2>&1 &
 PID=$!
-trap 'stop $PID; stop ${CG:-}' EXIT
-MAP=NA FACE=NA
-if win=$(new_window "$PID" "$before" $((t0 + 20000))); then
-  MAP=$(( $(ms_now) - t0 ))
-  while [ "$(ms_now)" -lt $((t0 + 20000)) ]; do
-    [ "$(colours "$win")" -gt 1 ] && { FACE=$(( $(ms_now) - t0 )); break; }
-  done
-fi
-sleep $(awk -v t="$(( t0 + 5000 - $(ms_now) ))" 'BEGIN { print (t > 0 ? t / 1000 : 0) }')
+trap 'stop $PID; stop ${CG:-}; stop ${XW:-}; rm -f "$WATCH"' EXIT
+wait "$XW"; XW=""
+since() { awk -v t0="$t0" -v what="$1" '$1 == what { printf "%.1f", ($2 - t0) * 1000; exit }' "$WATCH"; }
+MAP=$(since map) FACE=$(since face)
+win=$(awk '$1 == "map" { print $3; exit }' "$WATCH")
+rm -f "$WATCH"
+[ -n "$MAP" ] || MAP=NA
+[ -n "$FACE" ] || FACE=NA
+[ -n "$win" ] && { enter_state "$win" 20 || win=""; }
+sleep $(awk -v now="$EPOCHREALTIME" -v t0="$t0" 'BEGIN { t = t0 + 5 - now; print (t > 0 ? t : 0) }')
 RSS=$(awk '/^VmRSS/ { print $2 }' /proc/$PID/status 2>/dev/null)
 read -r PSS PRIV < <(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { q += $2 } END { print p + 0, q + 0 }' \
   /proc/$PID/smaps_rollup 2>/dev/null)
@@ -82,34 +155,75 @@ read -r PSS PRIV < <(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { q += $2
 
 XS=${XSERVER_PID:-$(xserver)}
 [ -n "$XS" ] || echo "measure.sh: X server process unknown" >&2
+sleep_to_half
 s0=$(sched_ns $PID); x0=$(sched_ns "$XS"); read -r v0 n0 < <(switches $PID); w0=$(ms_now)
-sleep "$WIN_S"
+sleep_to_half "$((WIN_S - 1))"
 s1=$(sched_ns $PID); x1=$(sched_ns "$XS"); read -r v1 n1 < <(switches $PID); w1=$(ms_now)
 read -r CPU XCPU WAKE CS < <(awk -v el=$((w1 - w0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) \
   -v v=$((v1 - v0)) -v n=$((n1 - n0)) 'BEGIN {
     m = el / 60000; printf "%.2f %.2f %.2f %.2f\n", s / 1e6 / m, x / 1e6 / m, v / (el / 1000), (v + n) / (el / 1000) }')
+
+# The tick phase, then the system calls (strace slows what it traces, so last).
+PH=NA PHW=NA
+if [ "$PH_S" != 0 ] && [ -n "$win" ]; then
+  read -r _ _ _ PH PHW < <("$XWATCH" phase "$win" "$PH_S")
+fi
+SYS=NA
+if [ "$SYS_S" != 0 ]; then
+  st="$OUT/$NAME.strace"
+  sleep_to_half
+  strace -c -f -q -p "$PID" -o "$st" 2>>"$LOG" &
+  ST=$!
+  sleep "$SYS_S"
+  kill -INT "$ST" 2>/dev/null; wait "$ST" 2>/dev/null
+  SYS=$(awk -v s="$SYS_S" '$NF == "total" { printf "%.1f", $4 / s * 60 }' "$st" 2>/dev/null)
+  [ -n "$SYS" ] || SYS=NA
+fi
 stop $PID; PID=""
 
-IR=NA
+# calls PATTERN DUMP: calls of the functions whose name matches, from a
+# callgrind dump (names are given once with their number, then by number).
+calls() {
+  awk -v want="$1" '
+    /^c?fn=/ { s = $0; callee = (s ~ /^cfn=/); sub(/^c?fn=/, "", s)
+      if (match(s, /^\([0-9]+\)/)) { id = substr(s, 1, RLENGTH); r = substr(s, RLENGTH + 2)
+        if (r != "") name[id] = r; s = name[id] }
+      if (callee) to = s; next }
+    /^calls=/ && to ~ want { split(substr($0, 7), a, " "); n += a[1] }
+    END { print n + 0 }' "$2"
+}
+
+IR=NA TICKS=NA IRT=NA
 if [ "$CG_S" != 0 ]; then
   cgo="$OUT/$NAME.callgrind"; rm -f "$cgo"*
   before=$(toplevels)
   valgrind --tool=callgrind --callgrind-out-file="$cgo" "$@" >>"$LOG" 2>&1 &
   CG=$!
-  if new_window "$CG" "$before" $(( $(ms_now) + 60000 )) >/dev/null; then
+  if cw=$(new_window "$CG" "$before" $(( $(ms_now) + 60000 ))) && enter_state "$cw" 60; then
     # A program asleep in poll() takes the command at its next wake-up: wait
     # for the dump to be written before reading it.
     sleep 3
+    no_minute_within "$CG_S"
+    sleep_to_half
     callgrind_control -z "$CG" >>"$LOG" 2>&1; c0=$(ms_now)
-    sleep "$CG_S"
-    callgrind_control -d "$CG" >>"$LOG" 2>&1
+    sleep_to_half "$((CG_S - 1))"
+    callgrind_control -d "$CG" >>"$LOG" 2>&1; c1=$(ms_now)
     for _ in $(seq 100); do ls "$cgo".* >/dev/null 2>&1 && break; sleep 0.05; done
-    sleep 0.2; c1=$(ms_now)
+    sleep 0.2
     dump=$(ls -t "$cgo".* 2>/dev/null | head -1)
     ir=$(awk '/^(summary|totals):/ { print $2; exit }' "$dump" 2>/dev/null)
-    [ -n "$ir" ] && IR=$(awk -v i="$ir" -v el=$((c1 - c0)) 'BEGIN { printf "%.0f", i / (el / 1000) }')
+    if [ -n "$ir" ]; then
+      IR=$(awk -v i="$ir" -v el=$((c1 - c0)) 'BEGIN { printf "%.0f", i / (el / 1000) }')
+      if [ -n "$PROC" ]; then
+        TICKS=$(calls "^$PROC[(']" "$dump")
+      else
+        TICKS=$(awk -v el=$((c1 - c0)) 'BEGIN { printf "%.0f", el / 1000 }')
+      fi
+      [ "$TICKS" -gt 0 ] && IRT=$(awk -v i="$ir" -v t="$TICKS" 'BEGIN { printf "%.0f", i / t }')
+    fi
   fi
   stop "$CG"; CG=""
 fi
-printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$NAME" "$MAP" "$FACE" "${RSS:-NA}" "${PSS:-NA}" \
-  "${PRIV:-NA}" "$CPU" "$XCPU" "$WAKE" "$CS" "$IR"
+printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$NAME" "$MAP" "$FACE" \
+  "${RSS:-NA}" "${PSS:-NA}" "${PRIV:-NA}" "$CPU" "$XCPU" "$WAKE" "$CS" "$IR" "$SYS" "$TICKS" "$IRT" \
+  "${PH:-NA}" "${PHW:-NA}"

@@ -1,24 +1,34 @@
 #!/usr/bin/env bash
 # run.sh - the clock side by side with its peers, in one run, as ratios.
 #
-#   bench/run.sh [-w SECONDS] [-c SECONDS] [-N CLONES] [-q]
+#   bench/run.sh [-w SECONDS] [-c SECONDS] [-S SECONDS] [-P SECONDS] [-N CLONES] [-D CYCLES] [-r RUNS] [-q]
 #   -w CPU window per program (default 60)   -c callgrind window (default 10)
-#   -N copies for the clone test (default 20) -q quick: -w 15 -c 5
-# Each program gets a fresh Xvfb of its own. Results go to bench/out/<date>/:
-# results.tsv, clones.tsv, pass.tsv, and summary.md (also printed).
+#   -S system call window (default 20)       -P tick phase window (default 30)
+#   -N copies for the clone test (default 20)
+#   -D Setup openings before the "cycled" row (default 100)
+#   -r runs, each measuring everything anew (default 1); the goals table gives
+#      each run's ratio and the worst
+#   -q quick: -w 15 -c 5 -S 10 -P 10
+# Each program gets a fresh Xvfb of its own. Results go to bench/out/<date>/
+# (with -r, to its 1/, 2/, ...): results.tsv, clones.tsv, pass.tsv; and
+# summary.md (also printed) with the goals first (bench/goals.sh).
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 ROOT="$(cd "$HERE/.." && pwd)"
-W=60 C=10 N=20
-while getopts "w:c:N:q" o; do
-  case "$o" in w) W=$OPTARG ;; c) C=$OPTARG ;; N) N=$OPTARG ;; q) W=15 C=5 ;; *) exit 2 ;; esac
+W=60 C=10 S=20 P=30 N=20 D=100 R=1
+while getopts "w:c:S:P:N:D:r:q" o; do
+  case "$o" in
+    w) W=$OPTARG ;; c) C=$OPTARG ;; S) S=$OPTARG ;; P) P=$OPTARG ;; N) N=$OPTARG ;; D) D=$OPTARG ;;
+    r) R=$OPTARG ;; q) W=15 C=5 S=10 P=10 ;; *) sed -n '2,15p' "$0" >&2; exit 2 ;;
+  esac
 done
 "$ROOT/scripts/deps.sh" bench
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target tavrin bench_face >/dev/null
+cmake --build --preset default -j 2 --target tavrin bench_face bench_xwatch >/dev/null
 TAV="$ROOT/build/default/src/tavrin"
-OUT="$HERE/out/$(date +%Y%m%d-%H%M%S)"
-mkdir -p "$OUT"
+export XWATCH="$ROOT/build/default/bench/bench_xwatch"
+TOP="$HERE/out/$(date +%Y%m%d-%H%M%S)"
+mkdir -p "$TOP"
 . "$ROOT/scripts/xvfb-lib.sh"
 trap stop_xvfb EXIT
 
@@ -28,28 +38,47 @@ printf '[TAVRIN]\nMEMORY=YES\nDISK=YES\n' >"$res/TAVRIN.INI"
 
 on_xvfb() { start_xvfb 1024x768x24; XSERVER_PID=$XVFB_PID "$@"; stop_xvfb; }
 
-"$HERE/measure.sh" -H >"$OUT/results.tsv"
-run_one() {  # NAME WINDIR COMMAND...
+# One run of everything into OUT.
+one_run() {
+  mkdir -p "$OUT"
+  "$HERE/measure.sh" -H >"$OUT/results.tsv"
+  run_one tavrin "$plain" "${CLOCK[@]}" -- "$TAV"
+  # The readings are drawn by turns every fourth second, memory then disk:
+  # its windows hold whole rounds of eight seconds.
+  W="$(eight "$W")" C="$(eight "$C")" S="$(eight "$S")" \
+    run_one tavrin-resources "$res" "${CLOCK[@]}" -- "$TAV"
+  run_one tavrin-open "$plain" "${CLOCK[@]}" -s open -- "$TAV"
+  run_one tavrin-cycled "$plain" "${CLOCK[@]}" -s "cycled:$D" -- "$TAV"
+  run_one xclock "$plain" -- xclock -digital -update 1
+  run_one dclock "$plain" -- dclock -seconds
+  run_one wmclock "$plain" -- wmclock
+  run_one conky "$plain" -- conky -c "$HERE/conky.conf"
+
+  "$HERE/clones.sh" -H >"$OUT/clones.tsv"
+  echo "$(date +%T) clones" >&2
+  on_xvfb "$HERE/clones.sh" -N "$N" -n tavrin -t "$TAV" >>"$OUT/clones.tsv"
+  on_xvfb "$HERE/clones.sh" -N "$N" -n xclock -- xclock -digital -update 1 >>"$OUT/clones.tsv"
+  on_xvfb "$HERE/clones.sh" -N "$N" -n dclock -- dclock -seconds >>"$OUT/clones.tsv"
+  on_xvfb "$HERE/clones.sh" -N "$N" -n wmclock -- wmclock >>"$OUT/clones.tsv"
+
+  echo "$(date +%T) face passes" >&2
+  "$HERE/face_pass.sh" "$ROOT/build/default/bench/bench_face" >"$OUT/pass.tsv"
+}
+eight() { echo $(( ($1 + 7) / 8 * 8 )); }  # SECONDS rounded up to whole rounds of eight
+run_one() {  # NAME WINDIR [MEASURE OPTIONS] -- COMMAND...
   local name=$1 dir=$2; shift 2
   echo "$(date +%T) measuring $name" >&2
-  WINDIR=$dir on_xvfb "$HERE/measure.sh" -w "$W" -c "$C" -o "$OUT" -n "$name" -- "$@" >>"$OUT/results.tsv"
+  WINDIR=$dir on_xvfb "$HERE/measure.sh" -w "$W" -c "$C" -S "$S" -o "$OUT" -n "$name" "$@" >>"$OUT/results.tsv"
 }
-run_one tavrin "$plain" "$TAV"
-run_one tavrin-resources "$res" "$TAV"
-run_one xclock "$plain" xclock -digital -update 1
-run_one dclock "$plain" dclock -seconds
-run_one wmclock "$plain" wmclock
-run_one conky "$plain" conky -c "$HERE/conky.conf"
-
-"$HERE/clones.sh" -H >"$OUT/clones.tsv"
-echo "$(date +%T) clones" >&2
-on_xvfb "$HERE/clones.sh" -N "$N" -n tavrin -t "$TAV" >>"$OUT/clones.tsv"
-on_xvfb "$HERE/clones.sh" -N "$N" -n xclock -- xclock -digital -update 1 >>"$OUT/clones.tsv"
-on_xvfb "$HERE/clones.sh" -N "$N" -n dclock -- dclock -seconds >>"$OUT/clones.tsv"
-on_xvfb "$HERE/clones.sh" -N "$N" -n wmclock -- wmclock >>"$OUT/clones.tsv"
-
-echo "$(date +%T) face passes" >&2
-"$HERE/face_pass.sh" "$ROOT/build/default/bench/bench_face" >"$OUT/pass.tsv"
+# The clock's ticks are its face's passes; only its phase is measured (its
+# goal is a fixed limit, not a peer's figure).
+CLOCK=(-p PaintFace -P "$P")
+DIRS=()
+for r in $(seq "$R"); do
+  if [ "$R" -gt 1 ]; then OUT="$TOP/$r"; echo "$(date +%T) run $r of $R" >&2; else OUT=$TOP; fi
+  one_run
+  DIRS+=("$OUT")
+done
 rm -rf "$plain" "$res"
 
-"$HERE/summarize.sh" "$OUT" | tee "$OUT/summary.md"
+"$HERE/summarize.sh" "${DIRS[@]}" | tee "$TOP/summary.md"

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# summarize.sh OUTDIR - the tables of one bench/run.sh run, with the clock's
-# figures as ratios to each peer's (below 1: the clock needs less).
+# summarize.sh RUNDIR... - the goals over one or more bench/run.sh runs
+# (goals.sh), then the tables of each run, with the clock's figures as ratios
+# to each peer's (below 1: the clock needs less).
 set -u
-D=$1
+HERE="$(cd "$(dirname "$0")" && pwd)"
+[ $# -ge 1 ] || { echo "usage: $0 RUNDIR..." >&2; exit 2; }
 table() {  # TSV file -> markdown
   awk -F'\t' 'NR == 1 { h = "|"; s = "|"; for (i = 1; i <= NF; i++) { h = h " " $i " |"; s = s "---|" }
     print h; print s; next } { l = "|"; for (i = 1; i <= NF; i++) l = l " " $i " |"; print l }' "$1"
 }
+echo "## Goals ($# run$([ $# -gt 1 ] && echo s))"; echo
+"$HERE/goals.sh" "$@"; echo
 ratios() {  # TSV file, our row name, columns...
   local f=$1 me=$2; shift 2
   awk -F'\t' -v me="$me" -v cols="$*" '
@@ -28,16 +32,21 @@ ratios() {  # TSV file, our row name, columns...
       }
     }' "$f"
 }
-echo "## Programs ($(basename "$D"))"; echo
-table "$D/results.tsv"; echo
-echo "## Ratios"; echo
-ratios "$D/results.tsv" tavrin map_ms face_ms rss_kb priv_kb cpu_ms_min x_ms_min wake_per_s ir_per_s; echo
-echo "With both readings on (the row tavrin is the same clock without them):"; echo
-ratios "$D/results.tsv" tavrin-resources cpu_ms_min x_ms_min wake_per_s ir_per_s rss_kb; echo
-echo "## Clones"; echo
-table "$D/clones.tsv"; echo
-ratios "$D/clones.tsv" tavrin start_ms priv_first_kb priv_clone_kb rss_total_kb; echo
-if [ -s "$D/pass.tsv" ]; then
-  echo "## One pass of the face painter"; echo
-  table "$D/pass.tsv"; echo
-fi
+run=0
+for D in "$@"; do
+  [ $# -gt 1 ] && run=$((run + 1)) || run=""
+  echo "## Programs${run:+, run $run} ($(basename "$D"))"; echo
+  table "$D/results.tsv"; echo
+  echo "## Ratios"; echo
+  ratios "$D/results.tsv" tavrin map_ms face_ms rss_kb priv_kb cpu_ms_min x_ms_min wake_per_s sys_per_min \
+    ir_per_tick; echo
+  echo "With both readings on (the row tavrin is the same clock without them):"; echo
+  ratios "$D/results.tsv" tavrin-resources cpu_ms_min x_ms_min wake_per_s sys_per_min ir_per_tick rss_kb; echo
+  echo "## Clones"; echo
+  table "$D/clones.tsv"; echo
+  ratios "$D/clones.tsv" tavrin start_ms priv_first_kb priv_clone_kb dirty_clone_kb rss_total_kb; echo
+  if [ -s "$D/pass.tsv" ]; then
+    echo "## One pass of the face painter"; echo
+    table "$D/pass.tsv"; echo
+  fi
+done
