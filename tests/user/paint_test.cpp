@@ -258,4 +258,42 @@ TEST_F(PaintTest, ChildrenPaintAfterTheirParentAndDrawInsideIt) {
   EXPECT_EQ(r.right, 31);
 }
 
+// What is owed a paint is counted, so that the loop need not look through
+// every window for it: the count must follow invalidation, painting, hiding,
+// resizing and destruction, or a window would never be painted again.
+TEST_F(PaintTest, PaintsOwedAreCountedThroughHidingResizingAndDestruction) {
+  HWND parent = make_popup(0, 0, 100, 100, "P");
+  HWND child = CreateWindow("TestWindow", "c", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, parent, 1,
+                            1, nullptr);
+  ShowWindow(parent, SW_SHOW);
+  win16::testing::pump_messages();
+  EXPECT_EQ(win16::user::state().updates_owed, 0);
+
+  // Owed while hidden; painted when shown.
+  ShowWindow(parent, SW_HIDE);
+  InvalidateRect(child, nullptr, FALSE);
+  win16::testing::pump_messages();
+  log.clear();
+  ShowWindow(parent, SW_SHOW);
+  win16::testing::pump_messages();
+  bool childPainted = false;
+  for (const Logged& l : log) childPainted = childPainted || (l.msg == WM_PAINT && l.hwnd == child);
+  EXPECT_TRUE(childPainted);
+  EXPECT_EQ(win16::user::state().updates_owed, 0);
+
+  // Owed, then the window grows and shrinks before it is painted.
+  InvalidateRect(parent, nullptr, FALSE);
+  MoveWindow(parent, 0, 0, 150, 150, FALSE);
+  MoveWindow(parent, 0, 0, 60, 60, FALSE);
+  win16::testing::pump_messages();
+  EXPECT_EQ(win16::user::state().updates_owed, 0);
+
+  // Destroyed with a paint owed.
+  InvalidateRect(child, nullptr, FALSE);
+  InvalidateRect(parent, nullptr, FALSE);
+  EXPECT_EQ(win16::user::state().updates_owed, 2);
+  DestroyWindow(parent);
+  EXPECT_EQ(win16::user::state().updates_owed, 0);
+}
+
 }  // namespace

@@ -97,7 +97,7 @@ void invalidate(Window* w, const RECT* rect, bool erase) {
   RECT client = client_rect(w);
   RECT r = rect != nullptr ? rect_intersect(*rect, client) : client;
   if (rect_empty(r)) return;
-  w->update = rect_union(w->update, r);
+  set_update(w, rect_union(w->update, r));
   if (erase) w->erase = true;
   // Children are not clipped out of their parent's painting, so what lies
   // over the rectangle is painted again after it.
@@ -114,7 +114,16 @@ bool needs_paint(const Window* w) {
   return !rect_empty(w->update);
 }
 
+void set_update(Window* w, const RECT& update) {
+  const bool owed = !rect_empty(update);
+  if (owed != needs_paint(w)) state().updates_owed += owed ? 1 : -1;
+  w->update = owed ? update : RECT{0, 0, 0, 0};
+}
+
 HWND window_to_paint(HWND filter) {
+  // Asked on every message: with no paint owed anywhere, no walk of the
+  // windows (a dialog has a score of them).
+  if (state().updates_owed == 0) return 0;
   for (HWND t : state().top_levels)
     if (HWND p = first_to_paint(t, filter)) return p;
   return 0;
@@ -207,7 +216,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* lpPaint) {
   RECT update = w->update;
   bool erase = w->erase;
   // Validated now: what is invalidated while painting asks for another paint.
-  w->update = RECT{0, 0, 0, 0};
+  set_update(w, RECT{0, 0, 0, 0});
   w->erase = false;
   if (w->is_child()) draw_nonclient(w);
   POINT origin = client_origin_in_surface(w);

@@ -27,6 +27,7 @@ void reset(std::unique_ptr<backend::Backend> backend) {
     b->flush();
   }
   s.windows.clear();
+  s.updates_owed = 0;
   s.top_levels.clear();
   s.by_native.clear();
   s.foreign.clear();

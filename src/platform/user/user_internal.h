@@ -158,6 +158,7 @@ struct State {
   unsigned key_mods = 0; // Shift, Control, Alt held after the last input taken (kMod* bits)
 
   OpenDcs dcs;
+  int updates_owed = 0;  // windows whose update rectangle is not empty
   std::unique_ptr<TimerList> timers;
 
   State();
@@ -262,6 +263,8 @@ bool wait_for_activity(bool display_just_read = false);
 // ---- painting (paint.cpp)
 void invalidate(Window* w, const RECT* rect, bool erase);
 bool needs_paint(const Window* w);
+// Sets a window's update rectangle, keeping State::updates_owed right.
+void set_update(Window* w, const RECT& update);
 // The first window, in tree order, that is due a WM_PAINT and matches hwnd (0: any).
 HWND window_to_paint(HWND filter);
 // Sends WM_PAINT to w and its descendants that need it.

@@ -108,8 +108,8 @@ void after_resize(Window* w, const RECT& old_client, bool repaint, bool width_ch
     invalidate(w, nullptr, true);
   } else if (!rect_empty(w->update)) {
     // A paint still owed covers what the window gained.
-    w->update =
-        rect_intersect(rect_union(w->update, gained_client(old_client, new_client)), new_client);
+    set_update(w, rect_intersect(rect_union(w->update, gained_client(old_client, new_client)),
+                                 new_client));
   }
 }
 
@@ -152,6 +152,7 @@ void free_window(HWND hwnd) {
   if (s.capture == hwnd) s.capture = 0;
   if (s.active == hwnd) s.active = 0;
   remove_from_tree(w);
+  set_update(w, RECT{0, 0, 0, 0});
   if (w->native != 0) {
     s.by_native.erase(w->native);
     if (backend::Backend* b = live_backend()) {
