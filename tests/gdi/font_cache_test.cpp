@@ -242,12 +242,18 @@ TEST(FontCachePath, FollowsXdgCacheHomeElseHome) {
   ScopedEnv xdg("XDG_CACHE_HOME"), home("HOME");
   xdg.set("/x/cache");
   home.set("/h");
-  EXPECT_EQ(win16::gdi::default_font_cache_path(), "/x/cache/tavrin/font");
+  EXPECT_EQ(win16::gdi::default_font_cache_path(), "/x/cache/tavrin/font-test_gdi");
   xdg.set("relative");  // not absolute: ignored, as the XDG rules say
-  EXPECT_EQ(win16::gdi::default_font_cache_path(), "/h/.cache/tavrin/font");
+  EXPECT_EQ(win16::gdi::default_font_cache_path(), "/h/.cache/tavrin/font-test_gdi");
   xdg.clear();
   home.clear();
   EXPECT_EQ(win16::gdi::default_font_cache_path(), "");
+}
+
+TEST(FontCachePath, EachProgramHasAFileOfItsOwn) {
+  EXPECT_EQ(win16::gdi::font_cache_name("tavrin"), "font");
+  EXPECT_EQ(win16::gdi::font_cache_name("bench_face"), "font-bench_face");
+  EXPECT_EQ(win16::gdi::font_cache_name("a b/c"), "font-a_b_c");
 }
 
 // ---------------------------------------------------------------- the system font with the cache

@@ -22,6 +22,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -296,11 +297,23 @@ std::string hex(uint64_t v) {
 
 }  // namespace
 
+std::string font_cache_name(std::string_view program) {
+  // The key holds the program's name (fontconfig may match on it), so each
+  // program has a file of its own: the clock's and a test's or benchmark's
+  // would otherwise replace each other's at every start.
+  if (program == "tavrin") return "font";
+  std::string name = "font-";
+  for (char c : program)
+    name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') ? c : '_';
+  return name;
+}
+
 std::string default_font_cache_path() {
+  const std::string name = font_cache_name(program_invocation_short_name);
   const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/tavrin/font";
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/tavrin/" + name;
   const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache/tavrin/font";
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache/tavrin/" + name;
   return "";
 }
 

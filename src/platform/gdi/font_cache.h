@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct FontCacheEntry {
 };
 
 // "$XDG_CACHE_HOME/tavrin/font", else "$HOME/.cache/tavrin/font"; "" when neither is set.
+// The cache file's name for a program: "font" for the clock, else
+// "font-NAME" (characters other than letters, digits, '-', '_', '.' as '_').
+std::string font_cache_name(std::string_view program);
 std::string default_font_cache_path();
 
 // The entry kept for this identity (the pattern asked and the versions of
