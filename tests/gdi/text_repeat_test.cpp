@@ -208,8 +208,8 @@ bool ink_overhangs(uint8_t byte) {
 
 // Where nothing else drew since, a text drawn again at its spot redraws only
 // the characters that changed. The history below runs on one context; after
-// each step it must look as if the step were drawn on a context never drawn
-// on with text (a fresh one holding the same picture and colours), and its
+// each step it must look as if the step were drawn whole, with nothing
+// remembered, on a fresh context holding the same picture and colours, and its
 // damage must cover every pixel that changed.
 TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
   constexpr COLORREF kPaperRef = 0x123456;
@@ -228,7 +228,7 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
   ASSERT_NE(within, 0) << "the font has no letter inked beyond its advance";
   const std::string overhang = std::string(" fjf 1") + wide + ":j8!";
   const std::string inside = std::string(" fjf 1") + within + ":j8!";
-  enum Kind { kAt, kCentred, kBar, kLine, kColours };
+  enum Kind { kAt, kCentred, kClipped, kBar, kLine, kColours };
   const struct Step {
     const char* what;
     Kind kind;
@@ -269,6 +269,20 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"centred, not", kCentred, 0, "10:00:00"},
       {"centred, narrower", kCentred, 0, "1i:00:0i"},
       {"centred, wider", kCentred, 0, "1W:00:0W"},
+      // Texts that come back: kept as cells (taken from the surface, or
+      // rendered when cut by the clip) and copied from there later.
+      {"tick", kAt, 3, " Tue 12:36 "},
+      {"tock", kAt, 3, " Tue 12 36 "},
+      {"tick again", kAt, 3, " Tue 12:36 "},
+      {"tock again", kAt, 3, " Tue 12 36 "},
+      {"tick a third time", kAt, 3, " Tue 12:36 "},
+      {"tock a third time", kAt, 3, " Tue 12 36 "},
+      {"cut", kClipped, 40, "Wed 10:00:00"},
+      {"cut, colon gone", kClipped, 40, "Wed 10 00:00"},
+      {"cut again", kClipped, 40, "Wed 10:00:00"},
+      {"cut, colon gone again", kClipped, 40, "Wed 10 00:00"},
+      {"cut a third time", kClipped, 40, "Wed 10:00:00"},
+      {"the cut text whole, elsewhere", kAt, 3, "Wed 10:00:00"},
   };
   COLORREF ink = RGB(0, 0, 0), back = RGB(255, 255, 255);
   const auto apply = [&](HDC hdc, const Step& step) {
@@ -278,6 +292,11 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
     switch (step.kind) {
       case kAt: TextOut(hdc, step.x, 2, step.text, static_cast<int>(strlen(step.text))); break;
       case kCentred: DrawText(hdc, step.text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE); break;
+      case kClipped: {
+        RECT narrow{0, 0, step.x, kH};  // the text is wider: its cell is cut
+        DrawText(hdc, step.text, -1, &narrow, DT_SINGLELINE);
+        break;
+      }
       case kBar: PatBlt(hdc, step.x, 0, 8, kH, BLACKNESS); break;
       case kLine:
         MoveTo(hdc, step.x, 0);
@@ -301,7 +320,9 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
     HDC whole = fresh.emplace_back(create_memory_dc(kW, kH, kPaperRef));
     win16::gdi::Surface& s = *dc_surface(whole);
     for (int y = 0; y < kH; ++y) std::copy_n(was.data() + y * kW, kW, s.row(y));
+    win16::gdi::set_text_memory(false);
     apply(whole, step);
+    win16::gdi::set_text_memory(true);
     ASSERT_EQ(pixels(part), pixels(whole));
 
     const RECT d = take_damage(part);

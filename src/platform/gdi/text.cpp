@@ -150,41 +150,67 @@ void make_run_key(const Items& items, int extent, uint32_t text, uint32_t bk,
   std::memcpy(key->items, items.data(), items.size() * sizeof(Item));
 }
 
-// The finished cell of an opaque run (at most kMaxKeyItems items): from the
-// cache, or rendered into it. With `partly` the caller can draw just the
-// changed part of the run instead: a run not seen lately then gives nullptr
-// and is only noted, since a text that changes every time (a figure) would
-// be rendered whole for nothing; seen again, it is rendered and kept.
-const Surface* opaque_cell(const Items& items, uint32_t text, uint32_t bk, int width, bool partly) {
-  static CachedRun runs[kCachedRuns];
-  static RunKey seen[kCachedRuns];  // keys noted without a cell, oldest replaced first
-  static size_t next_seen = 0;
-  static RunKey key;
-  static uint64_t clock = 0;
-  const FontMetrics& m = system_font_metrics();
-  make_run_key(items, width, text, bk, m, &key);
-  CachedRun* slot = &runs[0];
-  for (CachedRun& r : runs) {
-    if (r.used != 0 && r.key == key) {
-      r.used = ++clock;
-      return &r.cell;
+// The finished cells of opaque runs (at most kMaxKeyItems items). A run not
+// seen lately has none and is only noted, and the caller draws it directly;
+// seen again, it is kept: taken from the surface just drawn on when the
+// whole cell is visible there, else rendered. So a text that changes every
+// time (a figure) is never rendered twice, and texts drawn once (a dialog's
+// labels) do not push out the clock's.
+class CellCache {
+ public:
+  // The run's cell, or nullptr; *wanted then says whether to keep() it.
+  const Surface* find(const Items& items, uint32_t text, uint32_t bk, int width, bool* wanted) {
+    const FontMetrics& m = system_font_metrics();
+    make_run_key(items, width, text, bk, m, &m_key);
+    *wanted = false;
+    for (CachedRun& r : m_runs) {
+      if (r.used != 0 && r.key == m_key) {
+        r.used = ++m_clock;
+        return &r.cell;
+      }
     }
-    if (r.used < slot->used) slot = &r;
-  }
-  if (partly) {
-    RunKey* noted = std::find(std::begin(seen), std::end(seen), key);
-    if (noted == std::end(seen)) {
-      seen[next_seen] = key;
-      next_seen = (next_seen + 1) % kCachedRuns;
+    if (std::find(std::begin(m_seen), std::end(m_seen), m_key) == std::end(m_seen)) {
+      m_seen[m_next_seen] = m_key;
+      m_next_seen = (m_next_seen + 1) % kCachedRuns;
       return nullptr;
     }
+    *wanted = true;
+    return nullptr;
   }
-  slot->key = key;
-  slot->used = ++clock;
-  slot->cell.resize(width, m.height, bk);
-  blend_glyphs(slot->cell, 0, m.ascent, items, RECT{0, 0, width, m.height}, ramp_for(text, bk),
-               text);
-  return &slot->cell;
+  // Keeps the cell of the run find() last looked up, from `drawn` (the cell's
+  // rectangle on surface s, holding the run just drawn whole), or rendered
+  // when `drawn` is nullptr.
+  void keep(const Items& items, const Surface& s, const RECT* drawn) {
+    const FontMetrics& m = system_font_metrics();
+    CachedRun* slot = &m_runs[0];
+    for (CachedRun& r : m_runs)
+      if (r.used < slot->used) slot = &r;
+    slot->key = m_key;
+    slot->used = ++m_clock;
+    const int width = m_key.extent;
+    if (drawn != nullptr) {
+      slot->cell.resize(width, m.height, 0);
+      for (int row = 0; row < m.height; ++row)
+        std::memcpy(slot->cell.row(row), s.row(drawn->top + row) + drawn->left,
+                    static_cast<size_t>(width) * sizeof(uint32_t));
+      return;
+    }
+    slot->cell.resize(width, m.height, m_key.bk);
+    blend_glyphs(slot->cell, 0, m.ascent, items, RECT{0, 0, width, m.height},
+                 ramp_for(m_key.text, m_key.bk), m_key.text);
+  }
+
+ private:
+  CachedRun m_runs[kCachedRuns];
+  RunKey m_seen[kCachedRuns];  // keys noted without a cell, oldest replaced first
+  size_t m_next_seen = 0;
+  RunKey m_key;
+  uint64_t m_clock = 0;
+};
+
+CellCache& cells() {
+  static CellCache cache;
+  return cache;
 }
 
 // The first index below n where a and b differ, n when none does.
@@ -250,6 +276,8 @@ RECT copy_cell(Surface& s, const Surface& cell, int x, int y, const RECT& clip) 
   return RECT{clip.left + first, top, clip.left + end, bottom};
 }
 
+bool g_text_memory = true;  // off: every run drawn whole, nothing kept (tests' reference)
+
 // Copies rectangle r of the surface from a finished cell whose top-left
 // corner stands at origin; gives r.
 RECT copy_rect(Surface& s, const Surface& cell, POINT origin, const RECT& r) {
@@ -281,14 +309,20 @@ void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
   if (rect_empty(ink_clip)) return;
   RECT changed[2];
   const bool placed =
+      g_text_memory &&
       placed_changes(s, origin.x, origin.y, items, extent, clip, ink_clip, text, bk, changed);
   if (placed && rect_empty(changed[0]) && rect_empty(changed[1])) return;  // already there
 
   const uint64_t before = s.stamp;
   RECT damage{0, 0, 0, 0};
-  const bool cacheable =
-      static_cast<long>(extent) * m.height <= kMaxCachedCell && items.size() <= kMaxKeyItems;
-  const Surface* finished = cacheable ? opaque_cell(items, text, bk, extent, placed) : nullptr;
+  const bool cacheable = g_text_memory && static_cast<long>(extent) * m.height <= kMaxCachedCell &&
+                         items.size() <= kMaxKeyItems;
+  bool wanted = false;
+  const Surface* finished = cacheable ? cells().find(items, text, bk, extent, &wanted) : nullptr;
+  if (wanted && !rect_equal(ink_clip, cell)) {
+    cells().keep(items, s, nullptr);  // not all of it is visible here: rendered
+    finished = cells().find(items, text, bk, extent, &wanted);
+  }
   if (finished != nullptr && placed) {
     for (const RECT& r : changed) damage = rect_union(damage, copy_rect(s, *finished, origin, r));
   } else if (finished != nullptr) {
@@ -305,8 +339,10 @@ void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
       blend_glyphs(s, origin.x, origin.y + m.ascent, items, r, ramp, text);
       damage = rect_union(damage, r);
     }
+    if (wanted) cells().keep(items, s, &cell);  // the surface now shows the whole cell
   }
-  remember_placed(s, before, origin.x, origin.y, items, extent, clip, ink_clip, text, bk);
+  if (g_text_memory)
+    remember_placed(s, before, origin.x, origin.y, items, extent, clip, ink_clip, text, bk);
   note_damage(dc, damage);
 }
 
@@ -537,6 +573,10 @@ int resolved_count(LPCSTR text, int count) {
 }
 
 }  // namespace
+
+void set_text_memory(bool on) {
+  g_text_memory = on;
+}
 
 }  // namespace win16::gdi
 

@@ -35,6 +35,11 @@ RECT take_damage(HDC hdc);
 // out again on a new target (0 when it is no parked context). destroy_dc()
 // frees it either way. Memory contexts are not parked.
 RECT park_dc(HDC hdc);
+
+// Whether text drawing remembers what it drew (where each run stands, the
+// finished cells of runs that come back). On by default; tests turn it off
+// to draw a reference that owes nothing to it.
+void set_text_memory(bool on);
 HDC reuse_dc(HDC parked, const DcTarget& target);
 
 // Memory contexts for tests and off-screen drawing: the context owns its surface.

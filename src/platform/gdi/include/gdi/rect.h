@@ -14,6 +14,10 @@ inline bool rect_empty(const RECT& r) {
   return r.right <= r.left || r.bottom <= r.top;
 }
 
+inline bool rect_equal(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 inline RECT rect_intersect(const RECT& a, const RECT& b) {
   RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
          std::min(a.bottom, b.bottom)};
