@@ -42,10 +42,6 @@ constexpr size_t kPlacements = 8;
 Placement g_placed[kPlacements];
 uint64_t g_use = 0;
 
-bool same_rect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 // After the surface was written from stamp `before` on within `written`:
 // records of it that were up to date stay so unless the writing touched
 // them; the others are forgotten.
@@ -83,7 +79,7 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, int exte
   const FontMetrics& m = system_font_metrics();
   Placement* p = nullptr;
   for (Placement& r : g_placed)
-    if (r.surface == &s && r.stamp == s.stamp && r.x == x && r.y == y && same_rect(r.clip, clip) &&
+    if (r.surface == &s && r.stamp == s.stamp && r.x == x && r.y == y && rect_equal(r.clip, clip) &&
         r.text == text && r.bk == bk && r.generation == m.generation)
       p = &r;
   if (p == nullptr) return false;
