@@ -277,12 +277,13 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"tock again", kAt, 3, " Tue 12 36 "},
       {"tick a third time", kAt, 3, " Tue 12:36 "},
       {"tock a third time", kAt, 3, " Tue 12 36 "},
-      {"cut", kClipped, 40, "Wed 10:00:00"},
-      {"cut, colon gone", kClipped, 40, "Wed 10 00:00"},
-      {"cut again", kClipped, 40, "Wed 10:00:00"},
-      {"cut, colon gone again", kClipped, 40, "Wed 10 00:00"},
-      {"cut a third time", kClipped, 40, "Wed 10:00:00"},
-      {"the cut text whole, elsewhere", kAt, 3, "Wed 10:00:00"},
+      // (The colon stands inside the clip, so that each step changes what shows.)
+      {"cut", kClipped, 40, "10:00:00 Wed"},
+      {"cut, colon gone", kClipped, 40, "10 00:00 Wed"},
+      {"cut again", kClipped, 40, "10:00:00 Wed"},
+      {"cut, colon gone again", kClipped, 40, "10 00:00 Wed"},
+      {"cut a third time", kClipped, 40, "10:00:00 Wed"},
+      {"the cut text whole, elsewhere", kAt, 3, "10:00:00 Wed"},
   };
   COLORREF ink = RGB(0, 0, 0), back = RGB(255, 255, 255);
   const auto apply = [&](HDC hdc, const Step& step) {
