@@ -1,6 +1,8 @@
 // Lines, PatBlt, FillRect, pixels, a context's origin and clip, and damage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <vector>
 
@@ -345,6 +347,35 @@ TEST(LineAgain, ALineDrawnOverItselfChangesAndDamagesNothing) {
   EXPECT_EQ(cross.top, 0);
   EXPECT_EQ(cross.bottom, 20);
   EXPECT_EQ(GetPixel(hdc, 10, 5), RGB(0, 0, 0));
+
+  // Lines over pixels partly of their colour already: the damage is the
+  // bounds of the pixels that changed, and every pixel of the line is set.
+  const struct {
+    POINT from, to;
+    RECT before[2];  // already black
+    RECT changed;
+  } cases[] = {
+      {{0, 8}, {50, 8}, {{0, 8, 12, 9}, {40, 8, 50, 9}}, {12, 8, 40, 9}},
+      {{50, 9}, {0, 9}, {{1, 9, 20, 10}, {30, 9, 33, 10}}, {20, 9, 51, 10}},
+      {{30, 0}, {30, 20}, {{30, 0, 31, 4}, {30, 15, 31, 20}}, {30, 4, 31, 15}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y);
+    for (const RECT& r : c.before) PatBlt(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, BLACKNESS);
+    win16::gdi::take_damage(hdc);
+    MoveTo(hdc, c.from.x, c.from.y);
+    LineTo(hdc, c.to.x, c.to.y);
+    RECT d = win16::gdi::take_damage(hdc);
+    EXPECT_EQ(d.left, c.changed.left);
+    EXPECT_EQ(d.top, c.changed.top);
+    EXPECT_EQ(d.right, c.changed.right);
+    EXPECT_EQ(d.bottom, c.changed.bottom);
+    const bool across = c.from.y == c.to.y;
+    const int from = across ? std::min(c.from.x, c.to.x + 1) : c.from.y;
+    const int to = across ? std::max(c.from.x, c.to.x - 1) : c.to.y - 1;
+    for (int i = from; i <= to; ++i)
+      EXPECT_EQ(across ? GetPixel(hdc, i, c.from.y) : GetPixel(hdc, c.from.x, i), RGB(0, 0, 0)) << i;
+  }
   win16::gdi::destroy_dc(hdc);
 }
 

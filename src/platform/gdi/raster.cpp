@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "text_run.h"
 #include "trace/trace.h"
@@ -107,17 +110,50 @@ class PixelSetter {
   int m_left = INT_MAX, m_top = INT_MAX, m_right = INT_MIN, m_bottom = INT_MIN;
 };
 
+// The first index below n whose pixel is not `pixel`, n when none.
+int first_other(const uint32_t* p, int n, uint32_t pixel) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i v = _mm_set1_epi32(static_cast<int>(pixel));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, v)) != 0xFFFF) break;
+  }
+#endif
+  while (i < n && p[i] == pixel) ++i;
+  return i;
+}
+
 // A one-pixel horizontal or vertical line from a towards b (b left out),
-// within clip; gives the rectangle of the pixels it changed.
+// within clip; gives the rectangle of the pixels it changed. Pixels already
+// of the colour are not written: a line drawn again over itself (a face's
+// dividers, every second) changes nothing and damages nothing.
 RECT draw_straight_line(Surface& s, POINT a, POINT b, const RECT& clip, uint32_t pixel) {
   RECT span = a.y == b.y ? RECT{std::min(a.x, b.x + 1), a.y, std::max(a.x + 1, b.x), a.y + 1}
                          : RECT{a.x, std::min(a.y, b.y + 1), a.x + 1, std::max(a.y + 1, b.y)};
   if (a.x == b.x && a.y == b.y) span = RECT{0, 0, 0, 0};
   span = rect_intersect(span, clip);
-  PixelSetter setter(pixel);
-  for (int y = span.top; y < span.bottom; ++y)
-    for (int x = span.left; x < span.right; ++x) setter.set(s, x, y);
-  return setter.changed();
+  if (rect_empty(span)) return RECT{0, 0, 0, 0};
+  const Surface& seen = s;
+  if (span.bottom - span.top == 1) {
+    // What differs lies between the first and the last pixel that differ.
+    const uint32_t* row = seen.row(span.top) + span.left;
+    const int n = span.right - span.left;
+    const int first = first_other(row, n, pixel);
+    if (first == n) return RECT{0, 0, 0, 0};
+    int end = n;
+    while (row[end - 1] == pixel) --end;
+    std::fill(s.row(span.top) + span.left + first, s.row(span.top) + span.left + end, pixel);
+    return RECT{span.left + first, span.top, span.left + end, span.top + 1};
+  }
+  int top = INT_MAX, bottom = INT_MIN;
+  for (int y = span.top; y < span.bottom; ++y) {
+    if (seen.row(y)[span.left] == pixel) continue;
+    s.row(y)[span.left] = pixel;
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  return top < bottom ? RECT{span.left, top, span.right, bottom} : RECT{0, 0, 0, 0};
 }
 
 void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
