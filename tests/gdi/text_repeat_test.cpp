@@ -284,6 +284,29 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"cut, colon gone again", kClipped, 40, "10 00:00 Wed"},
       {"cut a third time", kClipped, 40, "10:00:00 Wed"},
       {"the cut text whole, elsewhere", kAt, 3, "10:00:00 Wed"},
+      // Two figures taking turns at one spot, a few digits changing each turn
+      // (free memory and free disk): one's cell is made from its last turn's.
+      {"memory", kAt, 3, "61234k/81234k"},
+      {"disk", kAt, 3, "9876543K     "},
+      {"memory, its low digits", kAt, 3, "61240k/81240k"},
+      {"disk, its last digit", kAt, 3, "9876541K     "},
+      {"memory, more digits", kAt, 3, "61301k/81301k"},
+      {"disk, the same", kAt, 3, "9876541K     "},
+      {"memory, every digit", kAt, 3, "99999k/11111k"},
+      {"disk, narrower digits", kAt, 3, "1111111K     "},
+      {"memory, one digit", kAt, 3, "99998k/11111k"},
+      {"disk, wider again", kAt, 3, "9876540K     "},
+      {"memory, a mark", kAt, 3, "99998k/&11111k"},
+      {"memory, another colour", kColours, 0, nullptr, RGB(0, 120, 0), RGB(255, 255, 255)},
+      {"memory in it", kAt, 3, "99997k/11111k"},
+      {"disk in it", kAt, 3, "9876539K     "},
+      {"memory in it again", kAt, 3, "99996k/11111k"},
+      {"figures cut", kClipped, 40, "61234k/81234k"},
+      {"figures cut, taking turns", kClipped, 40, "9876543K     "},
+      {"figures cut, the first again", kClipped, 40, "61235k/81234k"},
+      {"figures cut, the second again", kClipped, 40, "9876542K     "},
+      {"figures cut, the first a third time", kClipped, 40, "61236k/81234k"},
+      {"the cut figure whole, elsewhere", kAt, 3, "61237k/81234k"},
   };
   COLORREF ink = RGB(0, 0, 0), back = RGB(255, 255, 255);
   const auto apply = [&](HDC hdc, const Step& step) {

@@ -150,12 +150,28 @@ void make_run_key(const Items& items, int extent, uint32_t text, uint32_t bk,
   std::memcpy(key->items, items.data(), items.size() * sizeof(Item));
 }
 
+// Whether two keys are of the same shape (colours, font, extent and count);
+// *changed (when asked) then holds where their cells differ.
+bool same_shape(const RunKey& a, const RunKey& b, const Items& b_items, int height,
+                Changes* changed) {
+  if (a.text != b.text || a.bk != b.bk || a.generation != b.generation || a.extent != b.extent ||
+      a.count != b.count)
+    return false;
+  if (changed != nullptr)
+    run_changes(a.items, a.count, a.extent, b_items, b.extent, 0, 0, RECT{0, 0, a.extent, height},
+                changed);
+  return true;
+}
+
 // The finished cells of opaque runs (at most kMaxKeyItems items). A run not
 // seen lately has none and is only noted, and the caller draws it directly;
 // seen again, it is kept: taken from the surface just drawn on when the
-// whole cell is visible there, else rendered. So a text that changes every
-// time (a figure) is never rendered twice, and texts drawn once (a dialog's
-// labels) do not push out the clock's.
+// whole cell is visible there, else rendered. So a text drawn once (a
+// dialog's label) neither costs a cell nor pushes out the clock's. A run of
+// the same shape as one seen or kept (the same colours, font, length and
+// width: a figure that changes each time it is drawn, the free memory every
+// few seconds) counts as seen again, and its cell is made from the kept one
+// that differs least, by redrawing the columns that differ.
 class CellCache {
  public:
   // The run's cell, or nullptr; *wanted then says whether to keep() it.
@@ -169,12 +185,36 @@ class CellCache {
         return &r.cell;
       }
     }
-    if (std::find(std::begin(m_seen), std::end(m_seen), m_key) == std::end(m_seen)) {
-      m_seen[m_next_seen] = m_key;
-      m_next_seen = (m_next_seen + 1) % kCachedRuns;
-      return nullptr;
+    CachedRun* nearest = nullptr;
+    Changes changed, least;
+    for (CachedRun& r : m_runs) {
+      if (r.used == 0 || !same_shape(r.key, m_key, items, m.height, &changed)) continue;
+      if (nearest == nullptr || changed.area() < least.area()) {
+        nearest = &r;
+        least = changed;
+      }
     }
-    *wanted = true;
+    if (nearest != nullptr) {
+      // The nearest cell becomes this run's.
+      nearest->key = m_key;
+      nearest->used = ++m_clock;
+      const uint32_t* ramp = ramp_for(m_key.text, m_key.bk);
+      for (int i = 0; i < least.count; ++i) {
+        const RECT& c = least.part[i];
+        for (int row = c.top; row < c.bottom; ++row)
+          std::fill(nearest->cell.row(row) + c.left, nearest->cell.row(row) + c.right, m_key.bk);
+        blend_glyphs(nearest->cell, 0, m.ascent, items, c, ramp, m_key.text);
+      }
+      return &nearest->cell;
+    }
+    for (const RunKey& k : m_seen) {
+      if (k == m_key || same_shape(k, m_key, items, m.height, nullptr)) {
+        *wanted = true;
+        return nullptr;
+      }
+    }
+    m_seen[m_next_seen] = m_key;
+    m_next_seen = (m_next_seen + 1) % kCachedRuns;
     return nullptr;
   }
   // Keeps the cell of the run find() last looked up, from `drawn` (the cell's
@@ -307,11 +347,11 @@ void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
     return;
   }
   if (rect_empty(ink_clip)) return;
-  RECT changed[2];
+  Changes changed;
   const bool placed =
       g_text_memory &&
-      placed_changes(s, origin.x, origin.y, items, extent, clip, ink_clip, text, bk, changed);
-  if (placed && rect_empty(changed[0]) && rect_empty(changed[1])) return;  // already there
+      placed_changes(s, origin.x, origin.y, items, extent, clip, ink_clip, text, bk, &changed);
+  if (placed && changed.empty()) return;  // already there
 
   const uint64_t before = s.stamp;
   RECT damage{0, 0, 0, 0};
@@ -324,16 +364,18 @@ void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
     finished = cells().find(items, text, bk, extent, &wanted);
   }
   if (finished != nullptr && placed) {
-    for (const RECT& r : changed) damage = rect_union(damage, copy_rect(s, *finished, origin, r));
+    for (int i = 0; i < changed.count; ++i)
+      damage = rect_union(damage, copy_rect(s, *finished, origin, changed.part[i]));
   } else if (finished != nullptr) {
     damage = copy_cell(s, *finished, origin.x, origin.y, ink_clip);
   } else {
     const uint32_t* ramp = ramp_for(text, bk);
-    const RECT whole[2] = {ink_clip, RECT{0, 0, 0, 0}};
-    const RECT* parts = placed ? changed : whole;
-    for (int i = 0; i < 2; ++i) {
-      const RECT& r = parts[i];
-      if (rect_empty(r)) continue;
+    if (!placed) {
+      changed.count = 0;
+      changed.add(ink_clip);
+    }
+    for (int i = 0; i < changed.count; ++i) {
+      const RECT& r = changed.part[i];
       for (int row = r.top; row < r.bottom; ++row)
         std::fill(s.row(row) + r.left, s.row(row) + r.right, bk);
       blend_glyphs(s, origin.x, origin.y + m.ascent, items, r, ramp, text);

@@ -72,46 +72,91 @@ void add_columns(GlyphTable& glyphs, int pen, const Item& it, int* lo, int* hi) 
 
 }  // namespace
 
-bool placed_changes(const Surface& s, int x, int y, const Items& items, int extent,
-                    const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
-                    RECT changed[2]) {
-  if (s.stamp == 0 || items.size() > kMaxKeyItems) return false;
-  const FontMetrics& m = system_font_metrics();
-  Placement* p = nullptr;
-  for (Placement& r : g_placed)
-    if (r.surface == &s && r.stamp == s.stamp && r.x == x && r.y == y && rect_equal(r.clip, clip) &&
-        r.text == text && r.bk == bk && r.generation == m.generation)
-      p = &r;
-  if (p == nullptr) return false;
+long Changes::area() const {
+  long a = 0;
+  for (int i = 0; i < count; ++i)
+    a += static_cast<long>(part[i].right - part[i].left) * (part[i].bottom - part[i].top);
+  return a;
+}
 
+void Changes::add(const RECT& r) {
+  if (rect_empty(r)) return;
+  if (count < kMax) {
+    part[count++] = r;
+  } else {
+    part[kMax - 1] = rect_union(part[kMax - 1], r);
+  }
+}
+
+void run_changes(const Item* old, size_t old_n, int old_extent, const Items& items, int extent,
+                 int x, int y, const RECT& ink, Changes* changed) {
   // The run as it was and as it is differ only between a common head and a
   // common tail; tails stand in the same place only when the extents are
   // equal, else everything after the head counts as changed.
-  const size_t n = items.size(), old_n = p->count;
+  const size_t n = items.size();
   size_t head = 0;
-  while (head < n && head < old_n && same_item(p->items[head], items[head])) ++head;
+  while (head < n && head < old_n && same_item(old[head], items[head])) ++head;
   size_t tail = 0;
-  while (extent == p->extent && tail < n - head && tail < old_n - head &&
-         same_item(p->items[old_n - 1 - tail], items[n - 1 - tail]))
+  while (extent == old_extent && tail < n - head && tail < old_n - head &&
+         same_item(old[old_n - 1 - tail], items[n - 1 - tail]))
     ++tail;
-  changed[0] = changed[1] = RECT{0, 0, 0, 0};
-  if (head == n && head == old_n) return true;  // the very same run
+  changed->count = 0;
+  if (head == n && head == old_n) return;  // the very same run
 
-  // Where a changed item's drawing was or is, and the part of the cell the
-  // last run did not cover.
+  const int height = system_font_metrics().height;
   GlyphTable& glyphs = run_glyphs();
   int pen = x;
   for (size_t i = 0; i < head; ++i) pen += items[i].advance;
+  // Between head and tail, when every item keeps its advance, each item
+  // keeps its place: only those that differ count, and runs of them apart
+  // make separate parts (two figures on one line, each changing at its end).
+  bool in_place = n == old_n;
+  for (size_t i = head; in_place && i < n - tail; ++i) in_place = old[i].advance == items[i].advance;
+  if (in_place) {
+    int lo = INT_MAX, hi = INT_MIN;
+    for (size_t i = head; i < n - tail; pen += items[i].advance, ++i) {
+      if (same_item(old[i], items[i])) continue;
+      int a = INT_MAX, b = INT_MIN;
+      add_columns(glyphs, pen, old[i], &a, &b);
+      add_columns(glyphs, pen, items[i], &a, &b);
+      if (a >= b) continue;
+      if (lo < hi && a > hi) {
+        changed->add(rect_intersect(RECT{lo, y, hi, y + height}, ink));
+        lo = INT_MAX;
+        hi = INT_MIN;
+      }
+      lo = std::min(lo, a);
+      hi = std::max(hi, b);
+    }
+    if (lo < hi) changed->add(rect_intersect(RECT{lo, y, hi, y + height}, ink));
+    return;
+  }
+  // Where a changed item's drawing was or is, and the part of the cell the
+  // old run did not cover.
   int lo = INT_MAX, hi = INT_MIN;
   int at = pen;
-  for (size_t i = head; i < old_n - tail; at += p->items[i].advance, ++i)
-    add_columns(glyphs, at, p->items[i], &lo, &hi);
+  for (size_t i = head; i < old_n - tail; at += old[i].advance, ++i)
+    add_columns(glyphs, at, old[i], &lo, &hi);
   at = pen;
   for (size_t i = head; i < n - tail; at += items[i].advance, ++i)
     add_columns(glyphs, at, items[i], &lo, &hi);
-  if (lo < hi) changed[0] = rect_intersect(RECT{lo, y, hi, y + m.height}, ink);
-  changed[1] = rect_intersect(RECT{x + p->extent, y, x + extent, y + m.height}, ink);
-  return true;
+  if (lo < hi) changed->add(rect_intersect(RECT{lo, y, hi, y + height}, ink));
+  changed->add(rect_intersect(RECT{x + old_extent, y, x + extent, y + height}, ink));
+}
+
+bool placed_changes(const Surface& s, int x, int y, const Items& items, int extent,
+                    const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
+                    Changes* changed) {
+  if (s.stamp == 0 || items.size() > kMaxKeyItems) return false;
+  const unsigned generation = system_font_metrics().generation;
+  for (const Placement& p : g_placed) {
+    if (p.surface == &s && p.stamp == s.stamp && p.x == x && p.y == y && rect_equal(p.clip, clip) &&
+        p.text == text && p.bk == bk && p.generation == generation) {
+      run_changes(p.items, p.count, p.extent, items, extent, x, y, ink, changed);
+      return true;
+    }
+  }
+  return false;
 }
 
 void surface_written(const Surface& s, uint64_t stamp_before, const RECT& written) {

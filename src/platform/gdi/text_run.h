@@ -64,6 +64,25 @@ const uint32_t* ramp_for(uint32_t text, uint32_t bk);
 RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const RECT& clip,
                   const uint32_t* ramp, uint32_t text);
 
+// Where redrawing a run over another changes its cell: a few rectangles
+// of whole columns (they may overlap; drawing a column twice changes nothing).
+struct Changes {
+  static constexpr int kMax = 4;
+  RECT part[kMax];
+  int count = 0;
+
+  bool empty() const { return count == 0; }
+  long area() const;
+  void add(const RECT& r);  // an empty r is left out
+};
+
+// Where, within `ink`, an opaque run drawn with its cell's top-left corner
+// at (x, y) differs from the run `old` (old_n items, old_extent wide) drawn
+// there: the columns of the items that differ, old and new, and the part of
+// the cell the old run did not cover. Empty for the very same run.
+void run_changes(const Item* old, size_t old_n, int old_extent, const Items& items, int extent,
+                 int x, int y, const RECT& ink, Changes* changed);
+
 // Opaque runs as they stand on their surfaces (text_place.cpp). A run drawn
 // again at the same spot, in the same colours and clip, with nothing else
 // drawn over it meanwhile, only needs the characters that differ redrawn.
@@ -71,13 +90,12 @@ RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const
 // width, clip the clip it is drawn with, ink the cell within the clip.
 //
 // placed_changes() tells, when the surface still shows the run last drawn
-// there, the (at most two) rectangles of the cell that drawing this run
-// changes: true with both empty for the very same run, false when the spot
-// is not known. Whoever draws an opaque run calls remember_placed() after,
+// there, where drawing this run changes the cell: true with nothing changed
+// for the very same run, false when the spot is not known. Whoever draws an opaque run calls remember_placed() after,
 // with the surface's stamp from before.
 bool placed_changes(const Surface& s, int x, int y, const Items& items, int extent,
                     const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
-                    RECT changed[2]);
+                    Changes* changed);
 void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
                      int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk);
 // Any other drawing that knows what it changed says so, with the stamp from
