@@ -359,6 +359,26 @@ TEST(LineAgain, ALineDrawnOverItselfChangesAndDamagesNothing) {
       {{50, 9}, {0, 9}, {{1, 9, 20, 10}, {30, 9, 33, 10}}, {20, 9, 51, 10}},
       {{30, 0}, {30, 20}, {{30, 0, 31, 4}, {30, 15, 31, 20}}, {30, 4, 31, 15}},
   };
+  // Whatever draws over a line, the line drawn again stands whole.
+  const struct {
+    const char* what;
+    void (*over)(HDC);
+  } overs[] = {
+      {"a pixel", [](HDC h) { SetPixel(h, 20, 5, RGB(255, 0, 0)); }},
+      {"a fill across", [](HDC h) { PatBlt(h, 15, 0, 3, 20, WHITENESS); }},
+      {"an inverted patch", [](HDC h) { PatBlt(h, 30, 4, 4, 3, DSTINVERT); }},
+      {"a text", [](HDC h) { TextOut(h, 38, 0, "ab", 2); }},
+  };
+  for (const auto& o : overs) {
+    SCOPED_TRACE(o.what);
+    o.over(hdc);
+    MoveTo(hdc, 0, 5);
+    LineTo(hdc, 50, 5);
+    for (int x = 0; x < 50; ++x) ASSERT_EQ(GetPixel(hdc, x, 5), RGB(0, 0, 0)) << x;
+  }
+  PatBlt(hdc, 0, 0, 60, 20, WHITENESS);
+  win16::gdi::take_damage(hdc);
+
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y);
     for (const RECT& r : c.before) PatBlt(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, BLACKNESS);

@@ -124,15 +124,20 @@ int first_other(const uint32_t* p, int n, uint32_t pixel) {
   return i;
 }
 
-// A one-pixel horizontal or vertical line from a towards b (b left out),
-// within clip; gives the rectangle of the pixels it changed. Pixels already
-// of the colour are not written: a line drawn again over itself (a face's
-// dividers, every second) changes nothing and damages nothing.
-RECT draw_straight_line(Surface& s, POINT a, POINT b, const RECT& clip, uint32_t pixel) {
-  RECT span = a.y == b.y ? RECT{std::min(a.x, b.x + 1), a.y, std::max(a.x + 1, b.x), a.y + 1}
-                         : RECT{a.x, std::min(a.y, b.y + 1), a.x + 1, std::max(a.y + 1, b.y)};
-  if (a.x == b.x && a.y == b.y) span = RECT{0, 0, 0, 0};
-  span = rect_intersect(span, clip);
+// A one-pixel horizontal or vertical line over the pixels of span; gives
+// the rectangle of the pixels it changed. Pixels already of the colour are
+// not written: a line drawn again over itself (a face's dividers, every
+// second) changes nothing and damages nothing.
+// The pixels of such a line: from a towards b, b left out, within clip.
+RECT straight_span(POINT a, POINT b, const RECT& clip) {
+  if (a.x == b.x && a.y == b.y) return RECT{0, 0, 0, 0};
+  const RECT span = a.y == b.y
+                        ? RECT{std::min(a.x, b.x + 1), a.y, std::max(a.x + 1, b.x), a.y + 1}
+                        : RECT{a.x, std::min(a.y, b.y + 1), a.x + 1, std::max(a.y + 1, b.y)};
+  return rect_intersect(span, clip);
+}
+
+RECT draw_straight_line(Surface& s, const RECT& span, uint32_t pixel) {
   if (rect_empty(span)) return RECT{0, 0, 0, 0};
   const Surface& seen = s;
   if (span.bottom - span.top == 1) {
@@ -169,8 +174,12 @@ void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
   const uint64_t stamp = s.stamp;
 
   if (w == 1 && (a.x == b.x || a.y == b.y)) {
-    const RECT changed = draw_straight_line(s, a, b, clip, pixel);
+    // A line known to stand where it is drawn again is not looked at.
+    const RECT span = straight_span(a, b, clip);
+    if (line_stands(s, span, pixel)) return;
+    const RECT changed = draw_straight_line(s, span, pixel);
     surface_written(s, stamp, changed);
+    remember_line(s, span, pixel);
     note_damage(dc, changed);
     return;
   }

@@ -114,6 +114,129 @@ RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const
 
 namespace {
 
+// Opaque pictures of single glyphs in one colour pair, each as wide as its
+// advance and a cell high. An item whose glyph inks within its own advance,
+// not underlined, and into whose column no other glyph's ink reaches, looks
+// in every run as its picture alone: copying the picture is drawing it. The
+// other columns are drawn as ever. Made on demand (a figure's digits).
+class GlyphTiles {
+ public:
+  // Draws rectangle r of the cell of `items` whose top-left corner stands at
+  // (x, top) of surface s, opaque in colours text on bk.
+  void draw(Surface& s, int x, int top, const Items& items, const RECT& r, uint32_t text,
+            uint32_t bk) {
+    const FontMetrics& m = system_font_metrics();
+    if (!m_valid || m_generation != m.generation || m_text != text || m_bk != bk ||
+        m_height != m.height)
+      reset(m, text, bk);
+    const uint32_t* ramp = ramp_for(text, bk);
+    RECT plain{0, r.top, 0, r.bottom};  // columns drawn as ever, gathered
+    const auto draw_plain = [&] {
+      if (plain.left >= plain.right) return;
+      for (int row = plain.top; row < plain.bottom; ++row)
+        std::fill(s.row(row) + plain.left, s.row(row) + plain.right, bk);
+      blend_glyphs(s, x, top + m.ascent, items, plain, ramp, text);
+      plain.left = plain.right = 0;
+    };
+    if (items.size() > kMaxKeyItems) {
+      plain.left = r.left;
+      plain.right = r.right;
+      draw_plain();
+      return;
+    }
+    // Only the items whose columns meet r are drawn; a glyph inked beyond its
+    // advance spoils the pictures of the columns it reaches.
+    const size_t n = items.size();
+    const uint32_t* pictures[kMaxKeyItems];
+    int pens[kMaxKeyItems + 1];
+    pens[0] = x;
+    for (size_t i = 0; i < n; ++i) pens[i + 1] = pens[i] + items[i].advance;
+    GlyphTable& glyphs = run_glyphs();
+    for (size_t i = 0; i < n; ++i) {
+      pictures[i] = nullptr;
+      if (pens[i] >= r.right || pens[i + 1] <= r.left) continue;
+      pictures[i] = tile(items[i], m);
+    }
+    for (size_t j = 0; j < n; ++j) {
+      if (items[j].tab) continue;
+      const GlyphImage& g = glyphs[items[j].ch];
+      if (g.width <= 0 || (g.left >= 0 && g.left + g.width <= items[j].advance)) continue;
+      const int lo = pens[j] + g.left, hi = lo + g.width;
+      for (size_t i = j; i > 0 && pens[i] > lo; --i) pictures[i - 1] = nullptr;
+      for (size_t i = j + 1; i < n && pens[i] < hi; ++i) pictures[i] = nullptr;
+    }
+    for (size_t i = 0; i < n && pens[i] < r.right; ++i) {
+      const int left = std::max(pens[i], r.left), right = std::min(pens[i + 1], r.right);
+      if (left >= right) continue;
+      if (pictures[i] == nullptr) {
+        if (plain.left >= plain.right) plain.left = left;
+        plain.right = right;
+        continue;
+      }
+      draw_plain();
+      const uint32_t* picture = pictures[i] + (left - pens[i]);
+      const int width = items[i].advance;
+      for (int row = r.top; row < r.bottom; ++row) {
+        const uint32_t* from = picture + static_cast<size_t>(row - top) * width;
+        uint32_t* to = s.row(row) + left;
+        for (int col = 0; col < right - left; ++col) to[col] = from[col];
+      }
+    }
+    draw_plain();
+  }
+
+ private:
+  static constexpr int32_t kNotMade = -1, kNotTile = -2;
+
+  // The item's picture, or nullptr when its glyph inks outside its advance,
+  // it is underlined or it is a tab (whose width depends on where it stands).
+  const uint32_t* tile(const Item& it, const FontMetrics& m) {
+    if (it.underline || it.tab || it.advance <= 0) return nullptr;
+    int32_t& at = m_at[it.ch];
+    if (at == kNotTile) return nullptr;
+    if (at == kNotMade) {
+      const GlyphImage& g = run_glyphs()[it.ch];
+      const bool inked = g.width > 0 && g.height > 0;
+      if (inked && (g.left < 0 || g.left + g.width > it.advance)) {
+        at = kNotTile;
+        return nullptr;
+      }
+      Surface picture;
+      picture.resize(it.advance, m.height, m_bk);
+      if (inked)
+        blend_glyphs(picture, 0, m.ascent, Items{it}, RECT{0, 0, it.advance, m.height},
+                     ramp_for(m_text, m_bk), m_text);
+      at = static_cast<int32_t>(m_pixels.size());
+      m_widths[it.ch] = it.advance;
+      m_pixels.insert(m_pixels.end(), picture.pixels.begin(), picture.pixels.end());
+    }
+    return m_widths[it.ch] == it.advance ? m_pixels.data() + at : nullptr;
+  }
+
+  void reset(const FontMetrics& m, uint32_t text, uint32_t bk) {
+    std::fill(std::begin(m_at), std::end(m_at), kNotMade);
+    m_pixels.clear();
+    m_generation = m.generation;
+    m_text = text;
+    m_bk = bk;
+    m_height = m.height;
+    m_valid = true;
+  }
+
+  bool m_valid = false;
+  unsigned m_generation = 0;
+  uint32_t m_text = 0, m_bk = 0;
+  int m_height = 0;
+  int32_t m_at[256] = {};
+  int m_widths[256] = {};
+  std::vector<uint32_t> m_pixels;
+};
+
+GlyphTiles& tiles() {
+  static GlyphTiles t;
+  return t;
+}
+
 // Opaque runs drawn lately, as finished cell pictures. A clock draws the
 // same few texts again and again (the colon is there or not): those are
 // copied, not rendered again.
@@ -198,13 +321,8 @@ class CellCache {
       // The nearest cell becomes this run's.
       nearest->key = m_key;
       nearest->used = ++m_clock;
-      const uint32_t* ramp = ramp_for(m_key.text, m_key.bk);
-      for (int i = 0; i < least.count; ++i) {
-        const RECT& c = least.part[i];
-        for (int row = c.top; row < c.bottom; ++row)
-          std::fill(nearest->cell.row(row) + c.left, nearest->cell.row(row) + c.right, m_key.bk);
-        blend_glyphs(nearest->cell, 0, m.ascent, items, c, ramp, m_key.text);
-      }
+      for (int i = 0; i < least.count; ++i)
+        tiles().draw(nearest->cell, 0, 0, items, least.part[i], m_key.text, m_key.bk);
       return &nearest->cell;
     }
     for (const RunKey& k : m_seen) {

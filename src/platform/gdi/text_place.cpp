@@ -42,17 +42,46 @@ constexpr size_t kPlacements = 8;
 Placement g_placed[kPlacements];
 uint64_t g_use = 0;
 
+struct LinePlacement {
+  const Surface* surface = nullptr;  // nullptr: a free record
+  uint64_t stamp = 0;
+  uint64_t used = 0;
+  RECT span{0, 0, 0, 0};
+  uint32_t pixel = 0;
+};
+
+constexpr size_t kLinePlacements = 4;
+LinePlacement g_lines[kLinePlacements];
+
 // After the surface was written from stamp `before` on within `written`:
 // records of it that were up to date stay so unless the writing touched
 // them; the others are forgotten.
-void account_write(const Surface& s, uint64_t before, const RECT& written, const Placement* keep) {
-  for (Placement& p : g_placed) {
-    if (p.surface != &s || &p == keep) continue;
-    if (p.stamp == before && rect_empty(rect_intersect(p.ink, written)))
+template <typename Record, size_t N>
+void account_write(Record (&records)[N], RECT Record::*covers, const Surface& s, uint64_t before,
+                   const RECT& written) {
+  for (Record& p : records) {
+    if (p.surface != &s) continue;
+    if (p.stamp == before && rect_empty(rect_intersect(p.*covers, written)))
       p.stamp = s.stamp;
     else
       p.surface = nullptr;
   }
+}
+
+void account_write(const Surface& s, uint64_t before, const RECT& written) {
+  account_write(g_placed, &Placement::ink, s, before, written);
+  account_write(g_lines, &LinePlacement::span, s, before, written);
+}
+
+// A free record, else the one used longest ago.
+template <typename Record, size_t N>
+Record* free_or_oldest(Record (&records)[N]) {
+  Record* slot = &records[0];
+  for (Record& r : records) {
+    if (r.surface == nullptr) return &r;
+    if (r.used < slot->used) slot = &r;
+  }
+  return slot;
 }
 
 // Widens [*lo, *hi) to the columns an item's drawing changes within its
@@ -160,21 +189,14 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, int exte
 }
 
 void surface_written(const Surface& s, uint64_t stamp_before, const RECT& written) {
-  account_write(s, stamp_before, written, nullptr);
+  account_write(s, stamp_before, written);
 }
 
 void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
                      int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk) {
-  account_write(s, stamp_before, ink, nullptr);
+  account_write(s, stamp_before, ink);
   if (items.size() > kMaxKeyItems || s.stamp == 0) return;
-  Placement* slot = &g_placed[0];
-  for (Placement& r : g_placed) {
-    if (r.surface == nullptr) {
-      slot = &r;
-      break;
-    }
-    if (r.used < slot->used) slot = &r;
-  }
+  Placement* slot = free_or_oldest(g_placed);
   slot->surface = &s;
   slot->stamp = s.stamp;
   slot->used = ++g_use;
@@ -187,6 +209,28 @@ void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Item
   slot->bk = bk;
   slot->generation = system_font_metrics().generation;
   slot->store(items);
+}
+
+bool line_stands(const Surface& s, const RECT& span, uint32_t pixel) {
+  if (s.stamp == 0 || rect_empty(span)) return false;
+  for (const LinePlacement& p : g_lines)
+    if (p.surface == &s && p.stamp == s.stamp && p.pixel == pixel && rect_equal(p.span, span))
+      return true;
+  return false;
+}
+
+void remember_line(const Surface& s, const RECT& span, uint32_t pixel) {
+  if (s.stamp == 0 || rect_empty(span)) return;
+  // The record of this line, else a free one, else the one used longest ago.
+  LinePlacement* slot = nullptr;
+  for (LinePlacement& r : g_lines)
+    if (r.surface == &s && rect_equal(r.span, span)) slot = &r;
+  if (slot == nullptr) slot = free_or_oldest(g_lines);
+  slot->surface = &s;
+  slot->stamp = s.stamp;
+  slot->used = ++g_use;
+  slot->span = span;
+  slot->pixel = pixel;
 }
 
 }  // namespace win16::gdi

@@ -103,4 +103,11 @@ void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Item
 // text, a fill elsewhere). Drawing that does not say so forgets them all.
 void surface_written(const Surface& s, uint64_t stamp_before, const RECT& written);
 
+// Straight one-pixel lines as they stand, kept the same way: whether all
+// pixels of span are known to be of the colour (the line was drawn there
+// and nothing has drawn over it since), and, right after drawing one (and
+// saying what it wrote), that they are.
+bool line_stands(const Surface& s, const RECT& span, uint32_t pixel);
+void remember_line(const Surface& s, const RECT& span, uint32_t pixel);
+
 }  // namespace win16::gdi
