@@ -147,8 +147,8 @@ clock_shows() {
 }
 
 # wm_running: a window manager runs on the server. wm_ready: it also lists
-# the clients it manages; a window mapped before that, while it is still
-# starting, openbox may never map.
+# the clients it manages; a window mapped before that, while openbox is
+# still starting, is one it maps only at its next event (see wm_nudge).
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wm_ready() { wm_running && xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '^_NET_CLIENT_LIST('; }
 
