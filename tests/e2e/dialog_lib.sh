@@ -147,15 +147,33 @@ clock_shows() {
 }
 
 # wm_running: a window manager runs on the server. wm_ready: it also lists
-# the clients it manages; a window mapped before that, while it is still
-# starting, openbox may never map.
+# the clients it manages; a window mapped before that, while openbox is
+# still starting, is one it maps only at its next event (see wm_nudge).
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wm_ready() { wm_running && xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q '^_NET_CLIENT_LIST('; }
 
+# wm_nudge PID: while the window manager PID runs, changes a property of
+# the root window ten times a second. openbox handles the events it has read
+# only when more arrive on its connection: a request that came in while it
+# waited for a reply (a new window's map, which it does often while it
+# starts and while it manages a window) waits for the next event, on a
+# desktop the pointer's next motion. Under Xvfb nothing else comes, and the
+# window would never appear; this stands in for the live desktop.
+wm_nudge() {
+  while kill -0 "$1" 2>/dev/null; do
+    xprop -root -f _TAVRIN_E2E_NUDGE 8s -set _TAVRIN_E2E_NUDGE x 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
+
 # start_wm NAME: runs the window manager NAME and waits until it is ready.
 start_wm() {
+  local wm
   command -v "$1" >/dev/null || fail "$1 is not installed (scripts/deps.sh test)"
   "$1" --sm-disable >"$WORK/wm.log" 2>&1 &
+  wm=$!
+  PIDS+=("$wm")
+  wm_nudge "$wm" &
   PIDS+=($!)
   wait_for 10 wm_ready || fail "$1 did not start"
   note "under $1"

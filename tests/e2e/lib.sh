@@ -11,8 +11,13 @@ export WINDIR="$WORK/windows"
 mkdir -p "$WINDIR"
 PIDS=()
 
+# With E2E_KEEP set, a failed test's folder (the clock's log, the trace,
+# pictures) is copied there before it is removed.
 cleanup() {
-  local p
+  local rc=$? p
+  if [ "$rc" != 0 ] && [ -n "${E2E_KEEP:-}" ]; then
+    mkdir -p "$E2E_KEEP" && cp -r "$WORK" "$E2E_KEEP/" 2>/dev/null || true
+  fi
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   pkill -f "^$TAVRIN_BINARY" -P $$ 2>/dev/null || true
   stop_xvfb

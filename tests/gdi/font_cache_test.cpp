@@ -353,4 +353,21 @@ TEST_F(SystemFontCache, AnUnwritableCacheStillFindsTheFont) {
   }
 }
 
+// Without XDG_CACHE_HOME the font is kept under the home, whose .cache may
+// not exist yet; the next start takes it from there.
+TEST(SystemFontDefaultCache, WithoutXdgCacheHomeTheFontIsKeptUnderHome) {
+  TempDir home;
+  ScopedEnv xdg("XDG_CACHE_HOME", std::nullopt), home_env("HOME", home.path());
+  win16::gdi::set_font_cache_path("");
+  win16::gdi::set_font_pattern("");
+  ASSERT_EQ(win16::gdi::system_font_source(), win16::gdi::FontSource::fontconfig);
+  std::string kept = home.file(".cache/tavrin/font-test_gdi");
+  std::optional<std::string> text = read_file(kept);
+  ASSERT_TRUE(text.has_value()) << kept;
+  EXPECT_NE(text->find(win16::gdi::system_font_file()), std::string::npos);
+  win16::gdi::set_font_pattern("");
+  EXPECT_EQ(win16::gdi::system_font_source(), win16::gdi::FontSource::cache);
+  win16::gdi::set_font_pattern("");  // the next test starts afresh, in its own cache
+}
+
 }  // namespace

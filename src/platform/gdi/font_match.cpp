@@ -6,17 +6,20 @@
 // is all the program needs of it.
 #include "font_match.h"
 
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "shared_library.h"
+
 namespace win16::gdi {
 
 namespace {
 
-constexpr char kLibrary[] = "libfontconfig.so.1";
+#if !defined(WIN16_FONTCONFIG_SONAME) || !defined(WIN16_FONTCONFIG_PACKAGE)
+#error "the build names fontconfig's soname and package in WIN16_FONTCONFIG_SONAME, _PACKAGE"
+#endif
 
 // The calls used, looked up in the loaded library.
 struct Fontconfig {
@@ -36,50 +39,25 @@ struct Fontconfig {
   decltype(&::FcStrListNext) list_next = nullptr;
   decltype(&::FcStrListDone) list_done = nullptr;
   std::string file;  // the library's path
-  std::string error;
 };
 
-template <typename F>
-bool bind(void* lib, const char* name, F* fn) {
-  *fn = reinterpret_cast<F>(dlsym(lib, name));
-  return *fn != nullptr;
-}
-
-Fontconfig load() {
-  Fontconfig fc;
-  void* lib = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    const char* why = dlerror();
-    fc.error = why != nullptr ? why : "cannot load fontconfig";
-    return fc;
-  }
-  bool ok = bind(lib, "FcInit", &fc.init) && bind(lib, "FcFini", &fc.fini) &&
-            bind(lib, "FcNameParse", &fc.name_parse) &&
-            bind(lib, "FcConfigSubstitute", &fc.config_substitute) &&
-            bind(lib, "FcDefaultSubstitute", &fc.default_substitute) &&
-            bind(lib, "FcFontSort", &fc.font_sort) &&
-            bind(lib, "FcPatternGetString", &fc.get_string) &&
-            bind(lib, "FcPatternGetInteger", &fc.get_integer) &&
-            bind(lib, "FcFontSetDestroy", &fc.font_set_destroy) &&
-            bind(lib, "FcPatternDestroy", &fc.pattern_destroy) &&
-            bind(lib, "FcConfigGetConfigFiles", &fc.config_files) &&
-            bind(lib, "FcConfigGetConfigDirs", &fc.config_dirs) &&
-            bind(lib, "FcConfigGetFontDirs", &fc.font_dirs) &&
-            bind(lib, "FcStrListNext", &fc.list_next) && bind(lib, "FcStrListDone", &fc.list_done);
-  if (!ok) {
-    fc.error = std::string(kLibrary) + " lacks a call the clock needs";
-    fc.init = nullptr;
-    return fc;
-  }
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(fc.init), &info) != 0 && info.dli_fname != nullptr)
-    fc.file = info.dli_fname;
-  return fc;
-}
-
-const Fontconfig& library() {
-  static const Fontconfig fc = load();
-  return fc;
+void bind(SharedLibrary& lib, Fontconfig* fc) {
+  lib.bind("FcInit", &fc->init);
+  lib.bind("FcFini", &fc->fini);
+  lib.bind("FcNameParse", &fc->name_parse);
+  lib.bind("FcConfigSubstitute", &fc->config_substitute);
+  lib.bind("FcDefaultSubstitute", &fc->default_substitute);
+  lib.bind("FcFontSort", &fc->font_sort);
+  lib.bind("FcPatternGetString", &fc->get_string);
+  lib.bind("FcPatternGetInteger", &fc->get_integer);
+  lib.bind("FcFontSetDestroy", &fc->font_set_destroy);
+  lib.bind("FcPatternDestroy", &fc->pattern_destroy);
+  lib.bind("FcConfigGetConfigFiles", &fc->config_files);
+  lib.bind("FcConfigGetConfigDirs", &fc->config_dirs);
+  lib.bind("FcConfigGetFontDirs", &fc->font_dirs);
+  lib.bind("FcStrListNext", &fc->list_next);
+  lib.bind("FcStrListDone", &fc->list_done);
+  fc->file = lib.file();
 }
 
 // Every path in the list, into out.
@@ -126,11 +104,10 @@ std::vector<std::string> inputs(const Fontconfig& fc) {
 
 FontMatch match_font(const std::string& pattern) {
   FontMatch match;
-  const Fontconfig& fc = library();
-  if (fc.init == nullptr) {
-    match.error = fc.error;
-    return match;
-  }
+  const Fontconfig* loaded =
+      bound_calls(WIN16_FONTCONFIG_SONAME, WIN16_FONTCONFIG_PACKAGE, bind, &match.error);
+  if (loaded == nullptr) return match;
+  const Fontconfig& fc = *loaded;
   if (!fc.init()) {
     match.error = "fontconfig could not read its configuration";
     return match;

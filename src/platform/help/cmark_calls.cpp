@@ -2,60 +2,36 @@
 // cmark_calls.h lists. The library stays loaded once opened.
 #include "cmark_calls.h"
 
-#include <dlfcn.h>
+#include "shared_library.h"
 
 namespace win16::help {
 
 namespace {
 
-#ifndef WIN16_CMARK_SONAME
-#error "the build names libcmark's soname in WIN16_CMARK_SONAME"
+#if !defined(WIN16_CMARK_SONAME) || !defined(WIN16_CMARK_PACKAGE)
+#error "the build names libcmark's soname and package in WIN16_CMARK_SONAME, _PACKAGE"
 #endif
 
-template <typename F>
-bool bind(void* lib, const char* name, F* fn) {
-  *fn = reinterpret_cast<F>(dlsym(lib, name));
-  return *fn != nullptr;
-}
-
-struct Loaded {
-  CmarkCalls calls;
-  bool ok = false;
-  std::string why;
-};
-
-Loaded load() {
-  Loaded l;
-  void* lib = dlopen(WIN16_CMARK_SONAME, RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    const char* e = dlerror();
-    l.why = e != nullptr ? e : "cannot load " WIN16_CMARK_SONAME;
-    return l;
-  }
-  CmarkCalls& c = l.calls;
-  l.ok = bind(lib, "cmark_parse_document", &c.parse_document) &&
-         bind(lib, "cmark_node_free", &c.node_free) &&
-         bind(lib, "cmark_node_first_child", &c.node_first_child) &&
-         bind(lib, "cmark_node_next", &c.node_next) &&
-         bind(lib, "cmark_node_get_type", &c.node_get_type) &&
-         bind(lib, "cmark_node_get_literal", &c.node_get_literal) &&
-         bind(lib, "cmark_node_get_url", &c.node_get_url) &&
-         bind(lib, "cmark_node_get_start_line", &c.node_get_start_line) &&
-         bind(lib, "cmark_node_get_heading_level", &c.node_get_heading_level) &&
-         bind(lib, "cmark_node_get_list_type", &c.node_get_list_type) &&
-         bind(lib, "cmark_node_get_list_tight", &c.node_get_list_tight) &&
-         bind(lib, "cmark_node_get_list_start", &c.node_get_list_start) &&
-         bind(lib, "cmark_node_get_list_delim", &c.node_get_list_delim);
-  if (!l.ok) l.why = WIN16_CMARK_SONAME " lacks a call help files need";
-  return l;
+void bind(gdi::SharedLibrary& lib, CmarkCalls* c) {
+  lib.bind("cmark_parse_document", &c->parse_document);
+  lib.bind("cmark_node_free", &c->node_free);
+  lib.bind("cmark_node_first_child", &c->node_first_child);
+  lib.bind("cmark_node_next", &c->node_next);
+  lib.bind("cmark_node_get_type", &c->node_get_type);
+  lib.bind("cmark_node_get_literal", &c->node_get_literal);
+  lib.bind("cmark_node_get_url", &c->node_get_url);
+  lib.bind("cmark_node_get_start_line", &c->node_get_start_line);
+  lib.bind("cmark_node_get_heading_level", &c->node_get_heading_level);
+  lib.bind("cmark_node_get_list_type", &c->node_get_list_type);
+  lib.bind("cmark_node_get_list_tight", &c->node_get_list_tight);
+  lib.bind("cmark_node_get_list_start", &c->node_get_list_start);
+  lib.bind("cmark_node_get_list_delim", &c->node_get_list_delim);
 }
 
 }  // namespace
 
 const CmarkCalls* cmark_calls(std::string* why) {
-  static const Loaded loaded = load();
-  if (!loaded.ok && why != nullptr) *why = loaded.why;
-  return loaded.ok ? &loaded.calls : nullptr;
+  return gdi::bound_calls(WIN16_CMARK_SONAME, WIN16_CMARK_PACKAGE, bind, why);
 }
 
 }  // namespace win16::help
