@@ -506,13 +506,32 @@ void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
   note_damage(dc, damage);
 }
 
+// The font's advances by byte, asked once per byte and font: a text laid
+// out every second costs a table look-up per character.
+int* advance_table(const FontMetrics& m) {
+  static int advances[256];
+  static unsigned generation = 0;
+  if (generation != m.generation) {
+    std::fill(std::begin(advances), std::end(advances), -1);
+    generation = m.generation;
+  }
+  return advances;
+}
+
+inline int advance_of(int* table, uint8_t ch) {
+  int& advance = table[ch];
+  if (advance < 0) advance = system_advance(ch);
+  return advance;
+}
+
 void plain_items(const char* text, int count, Items* out) {
-  out->clear();
+  int* advances = advance_table(system_font_metrics());
+  out->resize(static_cast<size_t>(count));  // storage kept from call to call
   for (int i = 0; i < count; ++i) {
-    Item it;
+    Item& it = (*out)[static_cast<size_t>(i)];
+    it = Item{};
     it.ch = static_cast<uint8_t>(text[i]);
-    it.advance = system_advance(it.ch);
-    out->push_back(it);
+    it.advance = advance_of(advances, it.ch);
   }
 }
 
@@ -541,24 +560,6 @@ struct Layout {
 
 bool is_blank(const Item& it) {
   return it.tab || it.ch == ' ';
-}
-
-// The font's advances by byte, asked once per byte and font: a text laid
-// out every second costs a table look-up per character.
-int* advance_table(const FontMetrics& m) {
-  static int advances[256];
-  static unsigned generation = 0;
-  if (generation != m.generation) {
-    std::fill(std::begin(advances), std::end(advances), -1);
-    generation = m.generation;
-  }
-  return advances;
-}
-
-inline int advance_of(int* table, uint8_t ch) {
-  int& advance = table[ch];
-  if (advance < 0) advance = system_advance(ch);
-  return advance;
 }
 
 // The advance of a tab at x from the line start: tabs stop every eight
@@ -769,8 +770,9 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* lptm) {
 DWORD GetTextExtent(HDC hdc, LPCSTR lpString, int nCount) {
   if (registry().dc(hdc) == nullptr) return 0;
   long width = 0;
+  int* advances = win16::gdi::advance_table(win16::gdi::system_font_metrics());
   for (int i = 0; lpString != nullptr && i < nCount; ++i)
-    width += win16::gdi::system_advance(static_cast<uint8_t>(lpString[i]));
+    width += win16::gdi::advance_of(advances, static_cast<uint8_t>(lpString[i]));
   int height = win16::gdi::system_font_metrics().height;
   return static_cast<DWORD>(MAKELONG(std::min(width, 0xFFFFL), height));
 }
