@@ -185,6 +185,10 @@ TEST(TextRepeat, ATextLaidOutAfterAnotherOfItsLengthIsLaidOutAsIfAlone) {
       {"12:34", "12:35", DT_SINGLELINE | DT_CENTER},
       {"WW:WW", "ii:ii", DT_SINGLELINE | DT_CENTER},
       {"a a a a a a", "aaaaa aaaaa", DT_WORDBREAK},
+      {"Tue 22 Dec 2026 16:03", "Tue 22 Dec 2026 16 04", DT_SINGLELINE | DT_CENTER},
+      {"Mon 01 Jan 2026 16:03", "Tue 22 Dec 2026 16:03", DT_SINGLELINE | DT_CENTER},
+      {"0123456789:abcdefghij", "0123456789&abcdefghij", DT_SINGLELINE},
+      {"0123456789:abcdefghij", "0123456789:abcdefghi\n", 0},
   };
   for (const auto& c : cases) {
     int alone = 0, after = 0;

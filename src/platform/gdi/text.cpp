@@ -57,7 +57,7 @@ const uint32_t* ramp_for(uint32_t text, uint32_t bk) {
 int run_extent(const Items& items) {
   long w = 0;
   for (const Item& it : items) w += it.advance;
-  return static_cast<int>(std::min(w, 1L << 24));
+  return static_cast<int>(std::min<long>(w, kMaxExtent));
 }
 
 const GlyphImage& GlyphTable::look_up(uint8_t byte) {
@@ -446,13 +446,13 @@ RECT copy_rect(Surface& s, const Surface& cell, POINT origin, const RECT& r) {
   return r;
 }
 
-// Draws a laid-out run with its cell's top-left corner at logical (x, y),
-// clipped to `clip` (surface pixels, already within the context).
-void draw_run(Dc& dc, int x, int y, const Items& items, const RECT& clip) {
+// Draws a laid-out run, `extent` wide (run_extent), with its cell's top-left
+// corner at logical (x, y), clipped to `clip` (surface pixels, already
+// within the context).
+void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& clip) {
   if (items.empty() || rect_empty(clip)) return;
   const FontMetrics& m = system_font_metrics();
   const POINT origin = to_surface(dc, x, y);
-  const int extent = run_extent(items);
   const RECT cell{origin.x, origin.y, origin.x + extent, origin.y + m.height};
   const bool opaque = dc.bk_mode == OPAQUE;
   const uint32_t text = to_pixel(dc.text_color);
@@ -664,15 +664,25 @@ bool patch_layout(LastText& last, std::string_view text, UINT format, Line* line
   const bool prefix = (format & DT_NOPREFIX) == 0;
   const bool tabs = (format & DT_EXPANDTABS) != 0;
   const bool breaks = (format & DT_SINGLELINE) == 0;
-  // Every changed byte must stand for itself, else the whole text is laid out.
-  for (size_t i = 0; i < text.size(); ++i) {
+  // Only [first, end) differs. Every changed byte must stand for itself,
+  // else the whole text is laid out.
+  const size_t n = text.size();
+  size_t first = 0, end = n;
+  for (uint64_t a, b; first + 8 <= n; first += 8) {
+    std::memcpy(&a, text.data() + first, 8);
+    std::memcpy(&b, last.bytes.data() + first, 8);
+    if (a != b) break;
+  }
+  while (first < n && text[first] == last.bytes[first]) ++first;
+  while (end > first && text[end - 1] == last.bytes[end - 1]) --end;
+  for (size_t i = first; i < end; ++i) {
     const char c = text[i];
     if (c == last.bytes[i]) continue;
     if ((prefix && c == '&') || (tabs && c == '\t') || (breaks && (c == '\r' || c == '\n')))
       return false;
   }
   int* advances = advance_table(m);
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = first; i < end; ++i) {
     if (text[i] == last.bytes[i]) continue;
     Item& it = line->items[i];
     it.ch = static_cast<uint8_t>(text[i]);
@@ -785,6 +795,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int nCount) {
   static win16::gdi::Items items;  // reused: one text at a time, no allocation per call
   win16::gdi::plain_items(lpString, nCount, &items);
   win16::gdi::draw_run(*dc, win16::gdi::clamp_coord(x), win16::gdi::clamp_coord(y), items,
+                       win16::gdi::run_extent(items),
                        win16::gdi::drawable_rect(*dc));
   return TRUE;
 }
@@ -833,7 +844,9 @@ int DrawText(HDC hdc, LPCSTR lpString, int nCount, RECT* lpRect, UINT uFormat) {
     } else if ((uFormat & DT_RIGHT) != 0) {
       x = rect.right - line.width;
     }
-    g::draw_run(*dc, x, y + static_cast<int>(i) * line_height, line.items, clip);
+    // The line's width is the sum of its advances.
+    g::draw_run(*dc, x, y + static_cast<int>(i) * line_height, line.items,
+                std::min(line.width, g::kMaxExtent), clip);
   }
   return line_count == 0 ? 0 : y - rect.top + total;
 }

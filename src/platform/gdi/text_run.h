@@ -33,7 +33,8 @@ using Items = std::vector<Item>;
 // Longer runs are neither cached as pictures nor remembered where drawn.
 constexpr size_t kMaxKeyItems = 96;
 
-// The sum of the run's advances.
+// The sum of the run's advances, at most kMaxExtent.
+constexpr int kMaxExtent = 1 << 24;
 int run_extent(const Items& items);
 
 // The system font's glyphs by byte, looked up once per byte and font.
