@@ -1,8 +1,10 @@
 // bench_face - the cost of one pass of the face painter, by kind of pass.
 //
-//   bench_face KIND [PASSES]      KIND: plain | memory | disk
+//   bench_face KIND [PASSES]      KIND: plain | memory | disk | turns
 // plain: the date and time line of a timer tick (no resource steps);
-// memory / disk: a resource pass that takes that reading (both lines drawn).
+// memory / disk: a resource pass that takes that reading (both lines drawn);
+// turns: the face with both readings on, as on screen: every fourth pass
+// takes a reading, memory and disk by turns at one spot.
 // Each pass is one second later than the one before, as timer ticks are, so
 // the colon blinks and the minute turns as on screen.
 // Prints "KIND PASSES ns_per_pass". Under callgrind (face_pass.sh) only the
@@ -54,8 +56,13 @@ int main(int argc, char** argv) {
     g_clock.infoFlags = INFO_DISK;
     g_clock.infoPhase = INFO_DISK;
     force = 1;
+  } else if (std::strcmp(kind, "turns") == 0) {
+    g_clock.memoryShown = 1;
+    g_clock.diskShown = 1;
+    g_clock.infoFlags = INFO_MEMORY | INFO_DISK;
+    g_clock.infoPhase = INFO_MEMORY;
   } else if (std::strcmp(kind, "plain") != 0) {
-    std::fprintf(stderr, "usage: %s plain|memory|disk [PASSES]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s plain|memory|disk|turns [PASSES]\n", argv[0]);
     return 2;
   }
   ApplyFaceGeometry();

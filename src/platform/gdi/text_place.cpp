@@ -160,6 +160,12 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
     if (lo < hi) changed->add(rect_intersect(RECT{lo, y, hi, y + height}, ink));
     return;
   }
+  // Most of a long run changed (one text where another stood): all of the
+  // cell is redrawn, which is never wrong.
+  if (n - tail - head > 16 && 2 * (n - tail - head) > n) {
+    changed->add(ink);
+    return;
+  }
   // Where a changed item's drawing was or is, and the part of the cell the
   // old run did not cover.
   int lo = INT_MAX, hi = INT_MIN;
