@@ -4,11 +4,15 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <bit>
@@ -91,6 +95,11 @@ void keep_sigpipe_from_killing() {
   quiet.sa_flags = SA_RESTART;
   sigaction(SIGPIPE, &quiet, nullptr);
 }
+
+// Pictures up to this size go through xcb (put_rows): the clock's tick,
+// a few rows of a few characters, is far below it.
+constexpr int kMaxRowsThroughXcb = 64;
+constexpr size_t kMaxBytesThroughXcb = 16 * 1024;
 
 int clamp_extent(int v) {
   return std::clamp(v, 1, kMaxExtent);
@@ -217,7 +226,15 @@ int X11Backend::fd() const {
 }
 
 void X11Backend::flush() {
-  if (!m_lost) XFlush(m_dpy);
+  if (m_lost) return;
+  // Xlib's own flush reads the display after it writes: it runs only when
+  // Xlib was given requests since the last flush, and what went through xcb
+  // (put_rows) is written on its own.
+  if (NextRequest(m_dpy) != m_next_request_flushed) XFlush(m_dpy);
+  xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  // A failed write is Xlib's to find, as a lost connection.
+  if (!m_lost && xcb_flush(c) <= 0) XEventsQueued(m_dpy, QueuedAfterReading);
+  m_next_request_flushed = NextRequest(m_dpy);
 }
 
 void X11Backend::sync() {
@@ -303,10 +320,10 @@ NativeWindow X11Backend::create_window(const WindowParams& params) {
   attrs.colormap = m_colormap;
   attrs.bit_gravity = NorthWestGravity;
   attrs.event_mask = kEventMask;
-  win.geometry_serial = NextRequest(m_dpy);
   win.xid = XCreateWindow(
       m_dpy, m_root, win.want_x, win.want_y, win.want_w, win.want_h, 0, m_depth, InputOutput,
       m_visual, CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attrs);
+  win.geometry_serial = last_request(m_dpy);
   if (win.xid == 0 || m_lost) return 0;
   XGCValues gcv{};
   gcv.graphics_exposures = False;
@@ -419,13 +436,13 @@ void X11Backend::set_geometry(NativeWindow w, int x, int y, int width, int heigh
   win->want_h = win->known_h = clamp_extent(height);
   // The hints first: a window manager holds the size to the hints it has.
   set_size_hints(*win);
-  win->geometry_serial = NextRequest(m_dpy);
   XMoveResizeWindow(m_dpy, win->xid, x, y, win->want_w, win->want_h);
+  win->geometry_serial = last_request(m_dpy);
 }
 
 void X11Backend::move_to_wanted(Win& win) {
-  win.geometry_serial = NextRequest(m_dpy);
   XMoveWindow(m_dpy, win.xid, win.want_x, win.want_y);
+  win.geometry_serial = last_request(m_dpy);
 }
 
 void X11Backend::set_title(NativeWindow w, const std::string& title) {
@@ -494,6 +511,7 @@ void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect
   image.blue_mask = m_visual->blue_mask;
 
   if (m_standard_masks) {
+    if (put_rows(*win, picture, r)) return;
     // The picture's pixels are the server's: the image is the picture itself,
     // and only the rectangle asked for is sent.
     image.width = picture.width;
@@ -523,6 +541,43 @@ void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect
     }
   }
   XPutImage(m_dpy, win->xid, win->gc, &image, 0, 0, r.left, r.top, width, height);
+}
+
+// A small rectangle in the server's own pixel format goes up as one PutImage
+// request through xcb, its rows gathered into one piece first (xcb's cost
+// grows with the pieces it is given). Xlib's flush reads the display after
+// writing; xcb's does not. False when the rectangle is too large for that
+// (or the server's byte order is not ours): XPutImage then cuts it.
+bool X11Backend::put_rows(const Win& win, const PixelView& picture, const IntRect& r) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const size_t row_bytes = static_cast<size_t>(width) * 4;
+  if (height > kMaxRowsThroughXcb || row_bytes * static_cast<size_t>(height) > kMaxBytesThroughXcb)
+    return false;
+  xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  constexpr uint8_t kOurOrder = std::endian::native == std::endian::little
+                                    ? XCB_IMAGE_ORDER_LSB_FIRST
+                                    : XCB_IMAGE_ORDER_MSB_FIRST;
+  if (xcb_get_setup(c)->image_byte_order != kOurOrder) return false;
+  xcb_put_image_request_t request{};
+  request.major_opcode = XCB_PUT_IMAGE;
+  request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+  request.drawable = static_cast<xcb_drawable_t>(win.xid);
+  request.gc = static_cast<xcb_gcontext_t>(XGContextFromGC(win.gc));
+  request.width = static_cast<uint16_t>(width);
+  request.height = static_cast<uint16_t>(height);
+  request.dst_x = static_cast<int16_t>(r.left);
+  request.dst_y = static_cast<int16_t>(r.top);
+  request.depth = static_cast<uint8_t>(m_depth);
+  const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (m_image.size() < words) m_image.resize(words);
+  uint32_t* out = m_image.data();
+  for (int y = 0; y < height; ++y, out += width)
+    std::memcpy(out, picture.row(r.top + y) + r.left, row_bytes);
+  // xcb wants two free entries before the request's own.
+  iovec parts[4] = {{}, {}, {&request, sizeof request}, {m_image.data(), words * 4}};
+  const xcb_protocol_request_t kind{2, nullptr, XCB_PUT_IMAGE, 1};
+  xcb_send_request64(c, 0, parts + 2, &kind);
+  return true;
 }
 
 // ---- window-manager queries
