@@ -96,8 +96,8 @@ void keep_sigpipe_from_killing() {
   sigaction(SIGPIPE, &quiet, nullptr);
 }
 
-// Pictures up to this size go through xcb (put_rows): the clock's tick,
-// a few rows of a few characters, is far below it.
+// Pictures up to this size are written directly (put_rows): the clock's
+// tick, a few rows of a few characters, is far below it.
 constexpr int kMaxRowsThroughXcb = 64;
 constexpr size_t kMaxBytesThroughXcb = 16 * 1024;
 
@@ -228,8 +228,8 @@ int X11Backend::fd() const {
 void X11Backend::flush() {
   if (m_lost) return;
   // Xlib's own flush reads the display after it writes: it runs only when
-  // Xlib was given requests since the last flush, and what went through xcb
-  // (put_rows) is written on its own.
+  // Xlib was given requests since the last flush. xcb's holds what x11_remote
+  // asked for.
   if (NextRequest(m_dpy) != m_next_request_flushed) XFlush(m_dpy);
   xcb_connection_t* c = XGetXCBConnection(m_dpy);
   // A failed write is Xlib's to find, as a lost connection.
@@ -543,24 +543,36 @@ void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect
   XPutImage(m_dpy, win->xid, win->gc, &image, 0, 0, r.left, r.top, width, height);
 }
 
-// A small rectangle in the server's own pixel format goes up as one PutImage
-// request through xcb, its rows gathered into one piece first (xcb's cost
-// grows with the pieces it is given). Xlib's flush reads the display after
-// writing; xcb's does not. False when the rectangle is too large for that
-// (or the server's byte order is not ours): XPutImage then cuts it.
+// A small rectangle in the server's own pixel format is written at once as
+// one PutImage request, its rows taken from the picture where they are: no
+// copy into Xlib's buffer or xcb's, and no flush to follow (Xlib's flush
+// reads the display after writing). False when the rectangle is too large
+// for that (or the server's byte order is not ours): XPutImage then cuts it.
 bool X11Backend::put_rows(const Win& win, const PixelView& picture, const IntRect& r) {
   const int width = r.right - r.left, height = r.bottom - r.top;
   const size_t row_bytes = static_cast<size_t>(width) * 4;
-  if (height > kMaxRowsThroughXcb || row_bytes * static_cast<size_t>(height) > kMaxBytesThroughXcb)
-    return false;
+  const size_t bytes = sizeof(xcb_put_image_request_t) + row_bytes * static_cast<size_t>(height);
+  if (height > kMaxRowsThroughXcb || bytes > kMaxBytesThroughXcb) return false;
   xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  const xcb_setup_t* setup = xcb_get_setup(c);
   constexpr uint8_t kOurOrder = std::endian::native == std::endian::little
                                     ? XCB_IMAGE_ORDER_LSB_FIRST
                                     : XCB_IMAGE_ORDER_MSB_FIRST;
-  if (xcb_get_setup(c)->image_byte_order != kOurOrder) return false;
+  if (setup->image_byte_order != kOurOrder || bytes > setup->maximum_request_length * 4u)
+    return false;
+  // The connection is ours to write on until Xlib or xcb wants it back,
+  // and there is nothing of ours to write out then.
+  auto given_back = [](void* self) { static_cast<X11Backend*>(self)->m_writing = false; };
+  uint64_t sent = 0;
+  if (!m_writing && xcb_take_socket(c, given_back, this, 0, &sent) == 0) {
+    XEventsQueued(m_dpy, QueuedAfterReading);  // Xlib finds the broken connection
+    return true;
+  }
+  m_writing = true;
   xcb_put_image_request_t request{};
   request.major_opcode = XCB_PUT_IMAGE;
   request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+  request.length = static_cast<uint16_t>(bytes / 4);
   request.drawable = static_cast<xcb_drawable_t>(win.xid);
   request.gc = static_cast<xcb_gcontext_t>(XGContextFromGC(win.gc));
   request.width = static_cast<uint16_t>(width);
@@ -568,15 +580,11 @@ bool X11Backend::put_rows(const Win& win, const PixelView& picture, const IntRec
   request.dst_x = static_cast<int16_t>(r.left);
   request.dst_y = static_cast<int16_t>(r.top);
   request.depth = static_cast<uint8_t>(m_depth);
-  const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height);
-  if (m_image.size() < words) m_image.resize(words);
-  uint32_t* out = m_image.data();
-  for (int y = 0; y < height; ++y, out += width)
-    std::memcpy(out, picture.row(r.top + y) + r.left, row_bytes);
-  // xcb wants two free entries before the request's own.
-  iovec parts[4] = {{}, {}, {&request, sizeof request}, {m_image.data(), words * 4}};
-  const xcb_protocol_request_t kind{2, nullptr, XCB_PUT_IMAGE, 1};
-  xcb_send_request64(c, 0, parts + 2, &kind);
+  iovec parts[1 + kMaxRowsThroughXcb];
+  parts[0] = iovec{&request, sizeof request};
+  for (int y = 0; y < height; ++y)
+    parts[1 + y] = iovec{const_cast<uint32_t*>(picture.row(r.top + y) + r.left), row_bytes};
+  if (xcb_writev(c, parts, 1 + height, 1) == 0) XEventsQueued(m_dpy, QueuedAfterReading);
   return true;
 }
 
