@@ -1011,9 +1011,9 @@ TEST_F(X11BackendTest, EventReadAlongTheWayIsTakenWithoutReadingAgain) {
   }
 }
 
-// Pictures go up by two roads (a small one through xcb, a large one through
-// Xlib, which cuts it); the server must get them in the order they were put,
-// and the flush alone must send them.
+// Pictures go up by two roads (the first small one after a flush written
+// at once, the others through Xlib); the server must get them in the order
+// they were put, and the flush alone must send them.
 TEST_F(X11BackendTest, SmallAndLargePicturesReachTheScreenInOrder) {
   constexpr int kW = 120, kH = 100, kX = 200, kY = 40;
   NativeWindow w = shown_window(kX, kY, kW, kH);
@@ -1036,11 +1036,20 @@ TEST_F(X11BackendTest, SmallAndLargePicturesReachTheScreenInOrder) {
   EXPECT_EQ(pixel(50, 35), 0x0000FFu);
   EXPECT_EQ(pixel(kW - 1, kH - 1), 0x0000FFu);
   // Small, then large over it.
+  m_a->flush();
   m_a->present(w, small, {0, 0, 10, 10});
   m_a->present(w, big, {0, 0, kW, kH});
   m_a->sync();
   EXPECT_EQ(pixel(0, 0), 0x0000FFu);
   EXPECT_EQ(pixel(30, 20), 0x0000FFu);
+  // Small, then small again over part of it, by the other road.
+  m_a->flush();
+  m_a->present(w, small, {0, 0, 10, 10});
+  m_a->present(w, big, {5, 5, 15, 15});
+  m_a->sync();
+  EXPECT_EQ(pixel(4, 4), 0xFF0000u);
+  EXPECT_EQ(pixel(5, 5), 0x0000FFu);
+  EXPECT_EQ(pixel(9, 9), 0x0000FFu);
   // Sent by the flush, with no round trip of ours (nor Xlib request since the last).
   m_a->flush();
   m_a->present(w, small, {60, 60, 70, 70});

@@ -235,6 +235,7 @@ void X11Backend::flush() {
   // A failed write is Xlib's to find, as a lost connection.
   if (!m_lost && xcb_flush(c) <= 0) XEventsQueued(m_dpy, QueuedAfterReading);
   m_next_request_flushed = NextRequest(m_dpy);
+  m_written_since_flush = false;
 }
 
 void X11Backend::sync() {
@@ -546,9 +547,12 @@ void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect
 // A small rectangle in the server's own pixel format is written at once as
 // one PutImage request, its rows taken from the picture where they are: no
 // copy into Xlib's buffer or xcb's, and no flush to follow (Xlib's flush
-// reads the display after writing). False when the rectangle is too large
-// for that (or the server's byte order is not ours): XPutImage then cuts it.
+// reads the display after writing). One such write per flush: the pictures
+// of a busier moment (a dialog's controls) are gathered by Xlib instead.
+// False when it is not done: XPutImage then sends the rectangle (and cuts
+// one that is too large).
 bool X11Backend::put_rows(const Win& win, const PixelView& picture, const IntRect& r) {
+  if (m_written_since_flush) return false;
   const int width = r.right - r.left, height = r.bottom - r.top;
   const size_t row_bytes = static_cast<size_t>(width) * 4;
   const size_t bytes = sizeof(xcb_put_image_request_t) + row_bytes * static_cast<size_t>(height);
@@ -585,6 +589,7 @@ bool X11Backend::put_rows(const Win& win, const PixelView& picture, const IntRec
   for (int y = 0; y < height; ++y)
     parts[1 + y] = iovec{const_cast<uint32_t*>(picture.row(r.top + y) + r.left), row_bytes};
   if (xcb_writev(c, parts, 1 + height, 1) == 0) XEventsQueued(m_dpy, QueuedAfterReading);
+  m_written_since_flush = true;
   return true;
 }
 

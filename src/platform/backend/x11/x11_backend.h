@@ -197,6 +197,7 @@ class X11Backend final : public Backend {
   std::vector<uint32_t> m_image;          // reused pixel buffer for XPutImage
   unsigned long m_next_request_flushed = 0;  // Xlib's next request at the last flush
   bool m_writing = false;  // put_rows holds the connection's write side (xcb_take_socket)
+  bool m_written_since_flush = false;  // put_rows wrote a picture since the last flush
 
   std::string m_display_name;  // as $DISPLAY named it, for messages
   bool m_lost = false;
