@@ -71,8 +71,10 @@ bool take_from_others(MSG* out, HWND filter, UINT min, UINT max) {
 }
 
 // The first message GetMessage's order gives for the filter, from what is
-// queued, the input read, the quit flag, the windows and the timers.
-bool take_message(MSG* out, HWND filter, UINT min, UINT max) {
+// queued, the input read, the quit flag, the windows and the timers. A loop
+// that waits reads the clock only when a timer descriptor woke it (it would
+// wake at once for a deadline passed meanwhile); one that does not, always.
+bool take_message(MSG* out, HWND filter, UINT min, UINT max, bool waits) {
   State& s = state();
   for (;;) {
     auto it = std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) {
@@ -99,7 +101,7 @@ bool take_message(MSG* out, HWND filter, UINT min, UINT max) {
     }
   }
   if (in_range(WM_TIMER, min, max)) {
-    s.timers->collect(read_clock());
+    if (!waits || s.timers->may_be_due()) s.timers->collect(read_clock());
     if (s.timers->take_due([filter](HWND h) { return for_window(filter, h); }, out)) {
       stamp(out);
       return true;
@@ -179,7 +181,7 @@ bool next_message(MSG* out, HWND filter, UINT min, UINT max, bool wait) {
     bool more_events = false;
     if (read_display || !std::exchange(slept_on_empty, false))
       more_events = read_backend_events(nullptr, read_display);
-    if (take_message(out, filter, min, max)) {
+    if (take_message(out, filter, min, max, wait)) {
       ++s.taken_without_wait;
       return true;
     }
