@@ -160,6 +160,34 @@ TEST_F(TimerTest, OnTheRealClockEveryTickComesThroughGetMessage) {
   EXPECT_EQ(ticks, 3);
 }
 
+// Other processes' messages come after timers: a stream of them that never
+// lets the loop wait must not hold the clock's tick back.
+TEST_F(TimerTest, OnTheRealClockAStreamFromOtherProcessesLetsTheTimerTick) {
+  win16::user::set_clock_source(nullptr);
+  HWND hwnd = make_popup(0, 0, 10, 10);
+  ASSERT_EQ(SetTimer(hwnd, 7, 10, nullptr), 7u);
+  auto monotonic_ms = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+  };
+  const int64_t give_up = monotonic_ms() + 2000;  // a bound for a broken loop, never reached
+  int ticks = 0, streamed = 0;
+  hook = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg == WM_TIMER) ++ticks;
+    if (msg != WM_USER) return std::nullopt;
+    ++streamed;
+    if (ticks < 2 && monotonic_ms() < give_up) win16::user::post_from_other(h, WM_USER, 0, 0);
+    return 0;
+  };
+  win16::user::post_from_other(hwnd, WM_USER, 0, 0);
+  MSG m;
+  while (ticks < 2 && GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+  EXPECT_EQ(ticks, 2);
+  EXPECT_GT(streamed, 1);
+  EXPECT_LT(monotonic_ms(), give_up) << "the timer waited for the stream to end";
+}
+
 TEST_F(TimerTest, ClockSetBackDoesNotStallTheTimer) {
   HWND hwnd = make_popup(0, 0, 10, 10);
   SetTimer(hwnd, 100, 1000, nullptr);

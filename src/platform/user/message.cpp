@@ -73,7 +73,7 @@ bool take_from_others(MSG* out, HWND filter, UINT min, UINT max) {
 // The first message GetMessage's order gives for the filter, from what is
 // queued, the input read, the quit flag, the windows and the timers. A loop
 // that waits reads the clock only when a timer descriptor woke it (it would
-// wake at once for a deadline passed meanwhile); one that does not, always.
+// wake at once for a deadline passed meanwhile); otherwise, always.
 bool take_message(MSG* out, HWND filter, UINT min, UINT max, bool waits) {
   State& s = state();
   for (;;) {
@@ -175,13 +175,15 @@ bool next_message(MSG* out, HWND filter, UINT min, UINT max, bool wait) {
     // The descriptor is read only when there may be something in it; what
     // a round trip read in is taken either way, except right after a sleep
     // that began with nothing read.
-    bool read_display = std::exchange(s.display_readable, false) ||
-                        s.taken_without_wait >= kTakenBetweenReads;
+    // A loop kept busy (other processes' messages are taken after timers)
+    // looks at the clock then too.
+    const bool busy = s.taken_without_wait >= kTakenBetweenReads;
+    bool read_display = std::exchange(s.display_readable, false) || busy;
     if (read_display) s.taken_without_wait = 0;
     bool more_events = false;
     if (read_display || !std::exchange(slept_on_empty, false))
       more_events = read_backend_events(nullptr, read_display);
-    if (take_message(out, filter, min, max, wait)) {
+    if (take_message(out, filter, min, max, wait && !busy)) {
       ++s.taken_without_wait;
       return true;
     }
