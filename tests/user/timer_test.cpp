@@ -127,6 +127,13 @@ TEST_F(TimerTest, WholeSecondTimerTicksJustAfterEachBoundary) {
   EXPECT_EQ(win16::user::state().timers->find(hwnd, 100)->deadline % kSecond, kSlack);
 }
 
+// The real monotonic clock, in milliseconds, for the tests that run on it.
+int64_t monotonic_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
 // On the real clock the loop reads the clock for timers only when a timer
 // descriptor woke it: a deadline that passes while the program keeps busy
 // must still bring its tick.
@@ -134,11 +141,6 @@ TEST_F(TimerTest, OnTheRealClockEveryTickComesThroughGetMessage) {
   win16::user::set_clock_source(nullptr);
   HWND hwnd = make_popup(0, 0, 10, 10);
   ASSERT_EQ(SetTimer(hwnd, 7, 10, nullptr), 7u);
-  auto monotonic_ms = [] {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-  };
   int64_t busy_until = 0;
   hook = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
     if (msg != WM_USER) return std::nullopt;
@@ -166,11 +168,6 @@ TEST_F(TimerTest, OnTheRealClockAStreamFromOtherProcessesLetsTheTimerTick) {
   win16::user::set_clock_source(nullptr);
   HWND hwnd = make_popup(0, 0, 10, 10);
   ASSERT_EQ(SetTimer(hwnd, 7, 10, nullptr), 7u);
-  auto monotonic_ms = [] {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-  };
   const int64_t give_up = monotonic_ms() + 2000;  // a bound for a broken loop, never reached
   int ticks = 0, streamed = 0;
   hook = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
