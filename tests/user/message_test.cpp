@@ -224,3 +224,64 @@ TEST_F(MessageTest, TraceShowsEachDispatchedAndSentMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A display with a connection: what it sends waits in the descriptor until
+// the layer reads it (next_event); nothing is ever read in along the way, so
+// next_queued_event finds nothing.
+class UnreadDisplay : public win16::backend::HeadlessBackend {
+ public:
+  bool next_queued_event(win16::backend::Event&) override { return false; }
+};
+
+class DisplayReadTest : public UserTest {
+ protected:
+  void SetUp() override {
+    UserTest::SetUp();
+    auto owned = std::make_unique<UnreadDisplay>();
+    display = owned.get();
+    win16::user::reset(std::move(owned));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "TestWindow";
+    ASSERT_TRUE(RegisterClass(&wc));
+    hwnd = make_popup(10, 10, 40, 40);
+    ShowWindow(hwnd, SW_SHOW);
+    win16::testing::pump_messages();
+    log.clear();
+  }
+  HWND hwnd = 0;
+};
+
+TEST_F(DisplayReadTest, PumpingWithoutWaitingReadsTheDisplay) {
+  display->mouse_button(1, true, 20, 20);
+  win16::testing::pump_messages();
+  EXPECT_EQ(logged(hwnd, WM_LBUTTONDOWN).size(), 1u) << "the press was left in the descriptor";
+}
+
+TEST_F(DisplayReadTest, AProgramThatNeverWaitsStillSeesTheDisplay) {
+  // Every message posts the next one, so the queue never runs dry and the
+  // loop never sleeps: no poll() ever says the display has something. (Input
+  // would wait behind the posted messages, as on Windows; a close request
+  // is acted on as soon as it is read.)
+  int posted = 0;
+  hook = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg == WM_SYSCOMMAND) return 0;
+    if (msg != WM_USER) return std::nullopt;
+    if (++posted == 1) display->close_request(display->window_by_title("T"));
+    PostMessage(h, WM_USER, 0, 0);
+    return 0;
+  };
+  PostMessage(hwnd, WM_USER, 0, 0);
+  MSG m;
+  for (int i = 0; i < 1000 && logged(hwnd, WM_SYSCOMMAND).empty(); ++i) {
+    ASSERT_TRUE(GetMessage(&m, 0, 0, 0));
+    DispatchMessage(&m);
+  }
+  ASSERT_EQ(logged(hwnd, WM_SYSCOMMAND).size(), 1u) << "the close request never came";
+  EXPECT_EQ(logged(hwnd, WM_SYSCOMMAND)[0].wParam, SC_CLOSE);
+  EXPECT_LT(posted, 100) << "the close request came late";
+}
+
+}  // namespace

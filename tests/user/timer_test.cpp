@@ -1,6 +1,8 @@
 // Timer deadlines (pure functions over a table of clock readings) and
 // SetTimer/KillTimer against the fake clock.
 #include <sys/timerfd.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <limits>
@@ -123,6 +125,64 @@ TEST_F(TimerTest, WholeSecondTimerTicksJustAfterEachBoundary) {
   win16::testing::pump_messages();
   EXPECT_EQ(ticks(hwnd), (std::vector<WPARAM>{100, 100})) << "missed ticks collapse into one";
   EXPECT_EQ(win16::user::state().timers->find(hwnd, 100)->deadline % kSecond, kSlack);
+}
+
+// The real monotonic clock, in milliseconds, for the tests that run on it.
+int64_t monotonic_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+// On the real clock the loop reads the clock for timers only when a timer
+// descriptor woke it: a deadline that passes while the program keeps busy
+// must still bring its tick.
+TEST_F(TimerTest, OnTheRealClockEveryTickComesThroughGetMessage) {
+  win16::user::set_clock_source(nullptr);
+  HWND hwnd = make_popup(0, 0, 10, 10);
+  ASSERT_EQ(SetTimer(hwnd, 7, 10, nullptr), 7u);
+  int64_t busy_until = 0;
+  hook = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg != WM_USER) return std::nullopt;
+    if (monotonic_ms() < busy_until) PostMessage(h, WM_USER, 0, 0);
+    return 0;
+  };
+  alarm(30);  // a loop that slept through its deadlines would never return: ended instead
+  MSG m;
+  int ticks = 0;
+  while (ticks < 3 && GetMessage(&m, 0, 0, 0)) {
+    if (m.message == WM_TIMER && ++ticks == 1) {
+      // Busy past the next deadline, never waiting.
+      busy_until = monotonic_ms() + 30;
+      PostMessage(hwnd, WM_USER, 0, 0);
+    }
+    DispatchMessage(&m);
+  }
+  alarm(0);
+  EXPECT_EQ(ticks, 3);
+}
+
+// Other processes' messages come after timers: a stream of them that never
+// lets the loop wait must not hold the clock's tick back.
+TEST_F(TimerTest, OnTheRealClockAStreamFromOtherProcessesLetsTheTimerTick) {
+  win16::user::set_clock_source(nullptr);
+  HWND hwnd = make_popup(0, 0, 10, 10);
+  ASSERT_EQ(SetTimer(hwnd, 7, 10, nullptr), 7u);
+  const int64_t give_up = monotonic_ms() + 2000;  // a bound for a broken loop, never reached
+  int ticks = 0, streamed = 0;
+  hook = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg == WM_TIMER) ++ticks;
+    if (msg != WM_USER) return std::nullopt;
+    ++streamed;
+    if (ticks < 2 && monotonic_ms() < give_up) win16::user::post_from_other(h, WM_USER, 0, 0);
+    return 0;
+  };
+  win16::user::post_from_other(hwnd, WM_USER, 0, 0);
+  MSG m;
+  while (ticks < 2 && GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+  EXPECT_EQ(ticks, 2);
+  EXPECT_GT(streamed, 1);
+  EXPECT_LT(monotonic_ms(), give_up) << "the timer waited for the stream to end";
 }
 
 TEST_F(TimerTest, ClockSetBackDoesNotStallTheTimer) {

@@ -974,6 +974,108 @@ TEST_F(X11BackendTest, PostedMessageArrivesFromAnotherClient) {
   EXPECT_FALSE(b->post_message(target, 0x0002, 0, 0)) << "the window is gone";
 }
 
+// A round trip reads every event that came before its reply, and so may a
+// write that finds the descriptor readable; the descriptor is quiet
+// afterwards. The event must still come from the queue without a read of
+// the descriptor, whichever library read it.
+TEST_F(X11BackendTest, EventReadAlongTheWayIsTakenWithoutReadingAgain) {
+  NativeWindow w = shown_window(0, 0, 10, 10, "TAVRIN4");
+  Picture s(10, 10);
+  struct Case {
+    const char* what;
+    std::function<void(X11Backend&)> reads;
+  };
+  const Case cases[] = {
+      {"pointer query (Xlib)", [](X11Backend& a) { a.query_pointer(nullptr, nullptr, nullptr); }},
+      {"window lookup", [](X11Backend& a) { a.find_window("NO SUCH CLASS", nullptr); }},
+      {"picture and flush (xcb)",
+       [&](X11Backend& a) {
+         a.present(w, s, {0, 0, 2, 2});
+         a.flush();
+       }},
+  };
+  auto b = second_backend();
+  ASSERT_TRUE(b);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(drain(*m_a).empty()) << c.what;
+    m_a->flush();
+    ASSERT_TRUE(b->post_message(w, 0x0002, 7, 0)) << c.what;  // on the server once this returns
+    c.reads(*m_a);
+    pollfd p{m_a->fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 0), 0) << c.what << ": the descriptor still holds something";
+    Event ev;
+    ASSERT_TRUE(m_a->next_queued_event(ev)) << c.what << ": the event was left behind";
+    EXPECT_EQ(ev.kind, EventKind::posted) << c.what;
+    EXPECT_EQ(ev.wparam, 7) << c.what;
+    EXPECT_FALSE(m_a->next_queued_event(ev)) << c.what;
+  }
+}
+
+// Pictures go up by two roads (the first small one after a flush written
+// at once, the others through Xlib); the server must get them in the order
+// they were put, and the flush alone must send them.
+TEST_F(X11BackendTest, SmallAndLargePicturesReachTheScreenInOrder) {
+  constexpr int kW = 120, kH = 100, kX = 200, kY = 40;
+  NativeWindow w = shown_window(kX, kY, kW, kH);
+  auto pixel = [&](int x, int y) {
+    XImage* img = XGetImage(m_x, m_root, kX + x, kY + y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long p = img != nullptr ? XGetPixel(img, 0, 0) & 0xFFFFFF : 0xDEADBEEF;
+    if (img != nullptr) XDestroyImage(img);
+    return static_cast<uint32_t>(p);
+  };
+  Picture big(kW, kH), small(kW, kH);
+  for (auto& p : big.pixels) p = 0x000000FF;
+  for (auto& p : small.pixels) p = 0x00FF0000;
+  // Large, then small over its middle.
+  m_a->present(w, big, {0, 0, kW, kH});
+  m_a->present(w, small, {30, 20, 50, 36});
+  m_a->sync();
+  EXPECT_EQ(pixel(30, 20), 0xFF0000u);
+  EXPECT_EQ(pixel(49, 35), 0xFF0000u);
+  EXPECT_EQ(pixel(29, 20), 0x0000FFu);
+  EXPECT_EQ(pixel(50, 35), 0x0000FFu);
+  EXPECT_EQ(pixel(kW - 1, kH - 1), 0x0000FFu);
+  // Small, then large over it.
+  m_a->flush();
+  m_a->present(w, small, {0, 0, 10, 10});
+  m_a->present(w, big, {0, 0, kW, kH});
+  m_a->sync();
+  EXPECT_EQ(pixel(0, 0), 0x0000FFu);
+  EXPECT_EQ(pixel(30, 20), 0x0000FFu);
+  // Small, then small again over part of it, by the other road.
+  m_a->flush();
+  m_a->present(w, small, {0, 0, 10, 10});
+  m_a->present(w, big, {5, 5, 15, 15});
+  m_a->sync();
+  EXPECT_EQ(pixel(4, 4), 0xFF0000u);
+  EXPECT_EQ(pixel(5, 5), 0x0000FFu);
+  EXPECT_EQ(pixel(9, 9), 0x0000FFu);
+  // Sent by the flush, with no round trip of ours (nor Xlib request since the last).
+  m_a->flush();
+  m_a->present(w, small, {60, 60, 70, 70});
+  m_a->flush();
+  auto deadline = Clock::now() + kPatience;
+  while (pixel(65, 65) != 0xFF0000u && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(pixel(65, 65), 0xFF0000u) << "the flush left the picture behind";
+  EXPECT_EQ(pixel(59, 65), 0x0000FFu);
+}
+
+// A request's success is judged by the serial its error would carry: it
+// must be right when the request before it went through xcb.
+TEST_F(X11BackendTest, PostToAVanishedWindowFailsRightAfterAPicture) {
+  NativeWindow w = shown_window(10, 10, 20, 20);
+  Picture s(20, 20);
+  Window gone = XCreateSimpleWindow(m_x, m_root, 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(m_x, gone);
+  XSync(m_x, False);
+  m_a->present(w, s, {0, 0, 4, 4});
+  EXPECT_FALSE(m_a->post_message(gone, 0x0002, 0, 0));
+  m_a->present(w, s, {0, 0, 4, 4});
+  m_a->set_geometry(w, 12, 12, 20, 20);
+  EXPECT_FALSE(m_a->post_message(gone, 0x0002, 0, 0));
+}
+
 TEST_F(X11BackendTest, ForgedClientMessagesAreDropped) {
   NativeWindow w = m_a->create_window(params(0, 0, 10, 10));
   m_a->sync();

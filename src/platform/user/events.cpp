@@ -273,28 +273,34 @@ bool translate_next_input() {
   return true;
 }
 
-bool wait_for_activity(bool display_just_read) {
+bool wait_for_activity(bool queue_just_taken, bool* slept_on_empty) {
   // A round trip (a pointer query, a window lookup) reads every event that
   // came before its reply into the backend's queue, and the descriptor then
   // stays quiet: those events are taken now, or poll() would sleep on them.
-  // When the caller has just read the descriptor itself, poll() tells
-  // whether it holds more.
+  // The flush can read some in too, so the queue is looked at after it.
   int read = 0;
-  if (read_backend_events(&read, !display_just_read) || read > 0) return true;
+  if (!queue_just_taken && (read_backend_events(&read, false) || read > 0)) return true;
+  backend::Backend* b = live_backend();
+  if (b != nullptr) {
+    b->flush();  // all that was drawn since the last sleep, in one go
+    if (read_backend_events(&read, false) || read > 0) return true;
+    b = live_backend();
+  }
   State& s = state();
   static std::vector<pollfd> fds;  // kept: the loop waits every second
   fds.clear();
-  backend::Backend* b = live_backend();
   if (b != nullptr && b->fd() >= 0) fds.push_back(pollfd{b->fd(), POLLIN, 0});
   size_t first_timer = fds.size();
   s.timers->add_poll_fds(&fds);
   if (fds.empty()) return false;
-  // A caller that has just read the display has flushed it with that read,
-  // and nothing was drawn since.
-  if (b != nullptr && !display_just_read) b->flush();
   int n = poll(fds.data(), fds.size(), -1);
-  if (n < 0) return errno == EINTR;
-  s.display_quiet = display_just_read && first_timer > 0 && fds[0].revents == 0;
+  if (slept_on_empty != nullptr) *slept_on_empty = true;
+  s.taken_without_wait = 0;
+  if (n < 0) {
+    s.display_readable = true;
+    return errno == EINTR;
+  }
+  s.display_readable = first_timer > 0 && fds[0].revents != 0;
   for (size_t i = first_timer; i < fds.size(); ++i) {
     if (fds[i].revents != 0) {
       s.timers->on_readable();

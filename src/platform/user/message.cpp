@@ -23,6 +23,9 @@ namespace {
 
 constexpr size_t kQueueLimit = 10000;      // PostMessage fails beyond this, as on Windows
 constexpr size_t kFromOthersLimit = 1000;  // other processes' messages waiting at most
+// Messages handed out without a wait, after which the display is read even
+// though no poll() said so: a program that keeps itself busy still sees it.
+constexpr int kTakenBetweenReads = 16;
 
 bool in_range(UINT msg, UINT min, UINT max) {
   return (min == 0 && max == 0) || (msg >= min && msg <= max);
@@ -65,6 +68,46 @@ bool take_from_others(MSG* out, HWND filter, UINT min, UINT max) {
     s.dropped_from_others = 0;
   }
   return true;
+}
+
+// The first message GetMessage's order gives for the filter, from what is
+// queued, the input read, the quit flag, the windows and the timers. A loop
+// that waits reads the clock only when a timer descriptor woke it (it would
+// wake at once for a deadline passed meanwhile); otherwise, always.
+bool take_message(MSG* out, HWND filter, UINT min, UINT max, bool waits) {
+  State& s = state();
+  for (;;) {
+    auto it = std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) {
+      return for_window(filter, m.hwnd) && in_range(m.message, min, max);
+    });
+    if (it != s.queue.end()) {
+      *out = *it;
+      s.queue.erase(it);
+      return true;
+    }
+    if (!translate_next_input()) break;
+  }
+  if (s.quit_pending && in_range(WM_QUIT, min, max)) {
+    s.quit_pending = false;
+    *out = MSG{0, WM_QUIT, static_cast<WPARAM>(s.quit_code), 0, 0, {0, 0}};
+    stamp(out);
+    return true;
+  }
+  if (in_range(WM_PAINT, min, max)) {
+    if (HWND p = window_to_paint(filter)) {
+      *out = MSG{p, WM_PAINT, 0, 0, 0, {0, 0}};
+      stamp(out);
+      return true;
+    }
+  }
+  if (in_range(WM_TIMER, min, max)) {
+    if (!waits || s.timers->may_be_due()) s.timers->collect(read_clock());
+    if (s.timers->take_due([filter](HWND h) { return for_window(filter, h); }, out)) {
+      stamp(out);
+      return true;
+    }
+  }
+  return take_from_others(out, filter, min, max);
 }
 
 }  // namespace
@@ -127,43 +170,31 @@ void drop_messages_for(HWND hwnd) {
 
 bool next_message(MSG* out, HWND filter, UINT min, UINT max, bool wait) {
   State& s = state();
+  bool slept_on_empty = false;
   for (;;) {
-    // Right after a poll() that found the display quiet, no read of it.
-    bool more_events = read_backend_events(nullptr, !std::exchange(s.display_quiet, false));
-    for (;;) {
-      auto it = std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) {
-        return for_window(filter, m.hwnd) && in_range(m.message, min, max);
-      });
-      if (it != s.queue.end()) {
-        *out = *it;
-        s.queue.erase(it);
-        return true;
-      }
-      if (!translate_next_input()) break;
-    }
-    if (s.quit_pending && in_range(WM_QUIT, min, max)) {
-      s.quit_pending = false;
-      *out = MSG{0, WM_QUIT, static_cast<WPARAM>(s.quit_code), 0, 0, {0, 0}};
-      stamp(out);
+    // The descriptor is read only when there may be something in it; what
+    // a round trip read in is taken either way, except right after a sleep
+    // that began with nothing read.
+    // A loop kept busy (other processes' messages are taken after timers)
+    // looks at the clock then too.
+    const bool busy = s.taken_without_wait >= kTakenBetweenReads;
+    bool read_display = std::exchange(s.display_readable, false) || busy;
+    if (read_display) s.taken_without_wait = 0;
+    bool more_events = false;
+    if (read_display || !std::exchange(slept_on_empty, false))
+      more_events = read_backend_events(nullptr, read_display);
+    if (take_message(out, filter, min, max, wait && !busy)) {
+      ++s.taken_without_wait;
       return true;
     }
-    if (in_range(WM_PAINT, min, max)) {
-      if (HWND p = window_to_paint(filter)) {
-        *out = MSG{p, WM_PAINT, 0, 0, 0, {0, 0}};
-        stamp(out);
-        return true;
-      }
-    }
-    if (in_range(WM_TIMER, min, max)) {
-      s.timers->collect(read_clock());
-      if (s.timers->take_due([filter](HWND h) { return for_window(filter, h); }, out)) {
-        stamp(out);
-        return true;
-      }
-    }
-    if (take_from_others(out, filter, min, max)) return true;
     if (more_events) continue;
-    if (!wait || !wait_for_activity(true)) return false;
+    if (!wait) {
+      // Without a wait there is no poll() to tell: the display is read once.
+      if (read_display) return false;
+      s.display_readable = true;
+      continue;
+    }
+    if (!wait_for_activity(true, &slept_on_empty)) return false;
   }
 }
 

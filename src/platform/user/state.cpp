@@ -37,6 +37,8 @@ void reset(std::unique_ptr<backend::Backend> backend) {
   s.from_others.clear();
   s.dropped_from_others = 0;
   s.events_waiting = false;
+  s.display_readable = true;
+  s.taken_without_wait = 0;
   s.quit_pending = false;
   s.quit_code = 0;
   s.focus = s.capture = s.active = 0;

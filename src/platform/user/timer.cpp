@@ -197,7 +197,12 @@ void TimerList::realign(const ClockReading& now) {
   }
 }
 
+bool TimerList::may_be_due() const {
+  return m_readable || static_cast<bool>(clock_source());
+}
+
 void TimerList::collect(const ClockReading& now) {
+  m_readable = false;
   int64_t offset = now.realtime - now.monotonic;
   bool jumped =
       m_clock_was_set || (m_offset_known && std::llabs(offset - m_clock_offset) > kJumpThreshold);
@@ -276,6 +281,7 @@ void TimerList::on_readable() {
   drain(m_realtime_fd, &cancelled);
   drain(m_monotonic_fd, nullptr);
   if (cancelled) m_clock_was_set = true;
+  m_readable = true;
   // An expired or cancelled descriptor is disarmed: the next arm() sets it again.
   m_armed_realtime = m_armed_monotonic = LLONG_MIN;
 }

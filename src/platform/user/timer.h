@@ -84,6 +84,12 @@ class TimerList {
   // Marks every timer whose deadline has passed as due and schedules its next
   // deadline; realigns the aligned ones when the wall clock jumped.
   void collect(const ClockReading& now);
+  // Whether a deadline may have passed since the last collect, for a loop
+  // that sleeps on the descriptors: one was found readable (each holds the
+  // earliest deadline of its clock), or the clock is a test's, which no
+  // descriptor follows. Otherwise collect would find nothing, and the clock
+  // need not be read for it.
+  bool may_be_due() const;
   // A due timer whose window matches (filter 0: any; else filter or one of
   // its descendants, as `matches` says) becomes a WM_TIMER in *msg.
   bool take_due(const std::function<bool(HWND)>& matches, MSG* msg);
@@ -113,6 +119,7 @@ class TimerList {
   int64_t m_clock_offset = 0;  // realtime - monotonic at the last collect
   bool m_offset_known = false;
   bool m_clock_was_set = false;
+  bool m_readable = true;  // a descriptor was readable since the last collect
   DescriptorMaker m_make_descriptor;
   UINT m_next_free_id = 1;
   LPARAM m_next_token = 1;

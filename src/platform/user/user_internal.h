@@ -146,7 +146,12 @@ struct State {
   std::deque<MSG> from_others;
   unsigned long dropped_from_others = 0;  // refused since the last trace of it
   bool events_waiting = false;            // the last read stopped at its budget: more are there
-  bool display_quiet = false;  // the message loop's poll() found nothing from the display
+  // Whether the message loop reads the display at its next look: when poll()
+  // last found it readable, and now and then while messages keep coming
+  // without a wait (taken_without_wait counts them); otherwise it takes only
+  // what a round trip or a flush read in along the way.
+  bool display_readable = true;
+  int taken_without_wait = 0;
   bool quit_pending = false;
   int quit_code = 0;
 
@@ -254,11 +259,14 @@ bool translate_next_input();
 // Notes the pointer position and buttons that an input event leaves.
 void note_input_state(const backend::Event& ev);
 // Blocks until the backend or a timer has something (at once when events
-// wait from the last read); false when nothing can arrive. Takes first what
-// the backend already holds, and then does not block; display_just_read says
-// the caller read the display right before, and then state().display_quiet
-// tells afterwards whether poll() found it with nothing new.
-bool wait_for_activity(bool display_just_read = false);
+// wait from the last read); false when nothing can arrive. Sends what was
+// drawn, then takes what the backend already holds, and then does not block;
+// queue_just_taken says the caller took it right before (so that it is not
+// looked at twice before the flush). Afterwards state().display_readable
+// tells whether poll() found the display with something new, and
+// *slept_on_empty (when given) is set if it slept: the backend's queue was
+// empty then, and nothing has been read into it since.
+bool wait_for_activity(bool queue_just_taken = false, bool* slept_on_empty = nullptr);
 
 // ---- painting (paint.cpp)
 void invalidate(Window* w, const RECT* rect, bool erase);

@@ -4,11 +4,15 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <bit>
@@ -91,6 +95,11 @@ void keep_sigpipe_from_killing() {
   quiet.sa_flags = SA_RESTART;
   sigaction(SIGPIPE, &quiet, nullptr);
 }
+
+// Pictures up to this size are written directly (put_rows): the clock's
+// tick, a few rows of a few characters, is far below it.
+constexpr int kMaxRowsThroughXcb = 64;
+constexpr size_t kMaxBytesThroughXcb = 16 * 1024;
 
 int clamp_extent(int v) {
   return std::clamp(v, 1, kMaxExtent);
@@ -217,7 +226,16 @@ int X11Backend::fd() const {
 }
 
 void X11Backend::flush() {
-  if (!m_lost) XFlush(m_dpy);
+  if (m_lost) return;
+  // Xlib's own flush reads the display after it writes: it runs only when
+  // Xlib was given requests since the last flush. xcb's holds what x11_remote
+  // asked for.
+  if (NextRequest(m_dpy) != m_next_request_flushed) XFlush(m_dpy);
+  xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  // A failed write is Xlib's to find, as a lost connection.
+  if (!m_lost && xcb_flush(c) <= 0) XEventsQueued(m_dpy, QueuedAfterReading);
+  m_next_request_flushed = NextRequest(m_dpy);
+  m_written_since_flush = false;
 }
 
 void X11Backend::sync() {
@@ -303,10 +321,10 @@ NativeWindow X11Backend::create_window(const WindowParams& params) {
   attrs.colormap = m_colormap;
   attrs.bit_gravity = NorthWestGravity;
   attrs.event_mask = kEventMask;
-  win.geometry_serial = NextRequest(m_dpy);
   win.xid = XCreateWindow(
       m_dpy, m_root, win.want_x, win.want_y, win.want_w, win.want_h, 0, m_depth, InputOutput,
       m_visual, CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attrs);
+  win.geometry_serial = last_request(m_dpy);
   if (win.xid == 0 || m_lost) return 0;
   XGCValues gcv{};
   gcv.graphics_exposures = False;
@@ -419,13 +437,13 @@ void X11Backend::set_geometry(NativeWindow w, int x, int y, int width, int heigh
   win->want_h = win->known_h = clamp_extent(height);
   // The hints first: a window manager holds the size to the hints it has.
   set_size_hints(*win);
-  win->geometry_serial = NextRequest(m_dpy);
   XMoveResizeWindow(m_dpy, win->xid, x, y, win->want_w, win->want_h);
+  win->geometry_serial = last_request(m_dpy);
 }
 
 void X11Backend::move_to_wanted(Win& win) {
-  win.geometry_serial = NextRequest(m_dpy);
   XMoveWindow(m_dpy, win.xid, win.want_x, win.want_y);
+  win.geometry_serial = last_request(m_dpy);
 }
 
 void X11Backend::set_title(NativeWindow w, const std::string& title) {
@@ -494,6 +512,7 @@ void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect
   image.blue_mask = m_visual->blue_mask;
 
   if (m_standard_masks) {
+    if (put_rows(*win, picture, r)) return;
     // The picture's pixels are the server's: the image is the picture itself,
     // and only the rectangle asked for is sent.
     image.width = picture.width;
@@ -523,6 +542,55 @@ void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect
     }
   }
   XPutImage(m_dpy, win->xid, win->gc, &image, 0, 0, r.left, r.top, width, height);
+}
+
+// A small rectangle in the server's own pixel format is written at once as
+// one PutImage request, its rows taken from the picture where they are: no
+// copy into Xlib's buffer or xcb's, and no flush to follow (Xlib's flush
+// reads the display after writing). One such write per flush: the pictures
+// of a busier moment (a dialog's controls) are gathered by Xlib instead.
+// False when it is not done: XPutImage then sends the rectangle (and cuts
+// one that is too large).
+bool X11Backend::put_rows(const Win& win, const PixelView& picture, const IntRect& r) {
+  if (m_written_since_flush) return false;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const size_t row_bytes = static_cast<size_t>(width) * 4;
+  const size_t bytes = sizeof(xcb_put_image_request_t) + row_bytes * static_cast<size_t>(height);
+  if (height > kMaxRowsThroughXcb || bytes > kMaxBytesThroughXcb) return false;
+  xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  constexpr uint8_t kOurOrder = std::endian::native == std::endian::little
+                                    ? XCB_IMAGE_ORDER_LSB_FIRST
+                                    : XCB_IMAGE_ORDER_MSB_FIRST;
+  if (setup->image_byte_order != kOurOrder || bytes > setup->maximum_request_length * 4u)
+    return false;
+  // The connection is ours to write on until Xlib or xcb wants it back,
+  // and there is nothing of ours to write out then.
+  auto given_back = [](void* self) { static_cast<X11Backend*>(self)->m_writing = false; };
+  uint64_t sent = 0;
+  if (!m_writing && xcb_take_socket(c, given_back, this, 0, &sent) == 0) {
+    XEventsQueued(m_dpy, QueuedAfterReading);  // Xlib finds the broken connection
+    return true;
+  }
+  m_writing = true;
+  xcb_put_image_request_t request{};
+  request.major_opcode = XCB_PUT_IMAGE;
+  request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+  request.length = static_cast<uint16_t>(bytes / 4);
+  request.drawable = static_cast<xcb_drawable_t>(win.xid);
+  request.gc = static_cast<xcb_gcontext_t>(XGContextFromGC(win.gc));
+  request.width = static_cast<uint16_t>(width);
+  request.height = static_cast<uint16_t>(height);
+  request.dst_x = static_cast<int16_t>(r.left);
+  request.dst_y = static_cast<int16_t>(r.top);
+  request.depth = static_cast<uint8_t>(m_depth);
+  iovec parts[1 + kMaxRowsThroughXcb];
+  parts[0] = iovec{&request, sizeof request};
+  for (int y = 0; y < height; ++y)
+    parts[1 + y] = iovec{const_cast<uint32_t*>(picture.row(r.top + y) + r.left), row_bytes};
+  if (xcb_writev(c, parts, 1 + height, 1) == 0) XEventsQueued(m_dpy, QueuedAfterReading);
+  m_written_since_flush = true;
+  return true;
 }
 
 // ---- window-manager queries

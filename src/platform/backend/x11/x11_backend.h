@@ -38,6 +38,12 @@
 
 namespace win16::backend::x11 {
 
+// The serial of the request just made. (NextRequest before a request can be
+// behind: requests sent through xcb are counted by Xlib only at its next.)
+inline unsigned long last_request(Display* dpy) {
+  return NextRequest(dpy) - 1;
+}
+
 class X11Backend final : public Backend {
  public:
   // Connects to $DISPLAY; nullptr with the reason in *error when it cannot.
@@ -133,6 +139,7 @@ class X11Backend final : public Backend {
   void set_names(Window xid, const std::string& title);
   void set_icon(Window xid, const WindowParams& params);
   void move_to_wanted(Win& win);
+  bool put_rows(const Win& win, const PixelView& picture, const IntRect& r);
   void take_focus(const Win& win, Time time);
 
   // Window properties.
@@ -157,6 +164,7 @@ class X11Backend final : public Backend {
   // The next event; read_display lets it read the connection (a system call)
   // when Xlib's queue is empty.
   bool take_event(Event& out, bool read_display);
+  bool pull_events(bool read_display);
 
   // Cross-process windows (x11_remote.cpp).
   void stamp_identity(Window xid);
@@ -183,7 +191,13 @@ class X11Backend final : public Backend {
   std::map<Window, Win> m_windows;
   std::deque<Event> m_pending;
   unsigned long m_events_since_idle = 0;  // X events taken since the queue was last empty
+  // What xcb had read from the connection when its queue and Xlib's were
+  // last found empty; none yet at first.
+  uint64_t m_read_when_empty = UINT64_MAX;
   std::vector<uint32_t> m_image;          // reused pixel buffer for XPutImage
+  unsigned long m_next_request_flushed = 0;  // Xlib's next request at the last flush
+  bool m_writing = false;  // put_rows holds the connection's write side (xcb_take_socket)
+  bool m_written_since_flush = false;  // put_rows wrote a picture since the last flush
 
   std::string m_display_name;  // as $DISPLAY named it, for messages
   bool m_lost = false;

@@ -12,7 +12,9 @@
 // collapse into the last one, and geometry is reported only when it differs
 // from what the layer knows.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -55,7 +57,7 @@ bool X11Backend::take_event(Event& out, bool read_display) {
       out = make_event(EventKind::display_lost, 0);
       return true;
     }
-    if (XEventsQueued(m_dpy, QueuedAlready) <= 0 && (!read_display || XPending(m_dpy) <= 0)) {
+    if (QLength(m_dpy) == 0 && !pull_events(read_display)) {
       if (m_lost) continue;
       if (m_events_since_idle >= kSpareEventsWorthFreeing) release_event_memory();
       m_events_since_idle = 0;
@@ -66,6 +68,20 @@ bool X11Backend::take_event(Event& out, bool read_display) {
     ++m_events_since_idle;
     translate(ev);
   }
+}
+
+// Xlib's queue is empty. Events may still wait in xcb's, where poll() cannot
+// see them: a round trip or a flush that found the descriptor readable reads
+// everything that came before, events too. Anything read since the queues
+// were last found empty is moved into Xlib's; the descriptor itself is read
+// only when read_display says so (and a flush goes first, as XPending does).
+bool X11Backend::pull_events(bool read_display) {
+  xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  if (!read_display && xcb_total_read(c) == m_read_when_empty) return false;
+  int queued = read_display ? XPending(m_dpy) : XEventsQueued(m_dpy, QueuedAfterReading);
+  // Both calls leave xcb's queue empty, whatever they moved into Xlib's.
+  if (!m_lost) m_read_when_empty = xcb_total_read(c);
+  return queued > 0;
 }
 
 void X11Backend::translate(XEvent& ev) {
@@ -126,7 +142,7 @@ void X11Backend::on_button(Win& win, const XButtonEvent& ev) {
 
 void X11Backend::on_motion(Win& win, XEvent& ev) {
   // Only where the pointer is now matters.
-  while (XEventsQueued(m_dpy, QueuedAlready) > 0) {
+  while (QLength(m_dpy) > 0) {
     XEvent next;
     XPeekEvent(m_dpy, &next);
     if (next.type != MotionNotify || next.xmotion.window != ev.xmotion.window) break;

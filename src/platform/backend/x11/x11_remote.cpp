@@ -217,8 +217,8 @@ bool X11Backend::post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int
   ev.xclient.message_type = m_atoms[kTavrinPost];
   ev.xclient.format = 32;
   encode_post(ev.xclient.data.l, msg, wparam, lparam, static_cast<long>(getpid()));
-  unsigned long serial = NextRequest(m_dpy);
   Status sent = XSendEvent(m_dpy, static_cast<Window>(w), False, NoEventMask, &ev);
+  unsigned long serial = last_request(m_dpy);
   // One round trip tells whether the window still exists, as PostMessage's
   // result should.
   XSync(m_dpy, False);

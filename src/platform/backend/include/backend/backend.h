@@ -122,8 +122,9 @@ class Backend {
   // Takes the next event without waiting; false when there is none, and then
   // what was buffered has been sent too (as flush() does).
   virtual bool next_event(Event& ev) = 0;
-  // The same, from what has already been read from the display: no read on
-  // the descriptor. For when poll() has just said it holds nothing new.
+  // The same, from what has already been read from the display (a round
+  // trip or a write may read events along the way): no read on the
+  // descriptor for more. For when poll() has just said it holds nothing new.
   virtual bool next_queued_event(Event& ev) { return next_event(ev); }
   // Once display_lost was reported: one line that names the display and
   // says how it was lost, for the user.
