@@ -2,7 +2,7 @@
 # measure.sh - what a user feels of one X11 clock program, as one TSV line.
 #
 #   bench/measure.sh [-w SECONDS] [-c SECONDS] [-S SECONDS] [-P SECONDS] [-p PROC] [-s STATE]
-#                    [-o DIR] [-n NAME] [-H] -- COMMAND [ARGS...]
+#                    [-u SECONDS] [-o DIR] [-n NAME] [-H] -- COMMAND [ARGS...]
 #
 # Runs on $DISPLAY, which should be a dedicated Xvfb with no other clients so
 # that the X server's CPU is the program's doing ($XSERVER_PID names the
@@ -15,6 +15,8 @@
 #   -s  state before measuring: closed (default), open (its Setup dialog opened
 #       by a right-button release on the face), cycled:N (opened and closed
 #       with Escape N times); the clock's dialog, entered again under callgrind
+#   -u  seconds the program runs under callgrind, once shown, before its window (default 3):
+#       a face whose texts take turns settles once it has drawn each twice
 #   -o  folder for logs and screenshots     -n  label (default: the command's name)
 #   -H  print the header line only
 # $XWATCH names bench_xwatch (default: build/default/bench/bench_xwatch).
@@ -38,15 +40,15 @@
 # ticks in it as it lasts seconds; the callgrind window also holds no minute change (which draws
 # more than a plain second, for the clock and its peers alike).
 set -u
-WIN_S=60 CG_S=10 SYS_S=20 PH_S=0 PROC="" STATE=closed OUT="$(dirname "$0")/out" NAME=""
+WIN_S=60 CG_S=10 SYS_S=20 PH_S=0 SETTLE_S=3 PROC="" STATE=closed OUT="$(dirname "$0")/out" NAME=""
 XWATCH=${XWATCH:-$(dirname "$0")/../build/default/bench/bench_xwatch}
 HEADER="name	map_ms	face_ms	rss_kb	pss_kb	priv_kb	cpu_ms_min	x_ms_min	wake_per_s	cs_per_s	ir_per_s"
 HEADER+="	sys_per_min	ticks	ir_per_tick	phase_ms	phase_worst_ms"
-while getopts "w:c:S:P:p:s:o:n:H" o; do
+while getopts "w:c:S:P:p:s:u:o:n:H" o; do
   case "$o" in
     w) WIN_S=$OPTARG ;; c) CG_S=$OPTARG ;; S) SYS_S=$OPTARG ;; P) PH_S=$OPTARG ;; p) PROC=$OPTARG ;;
-    s) STATE=$OPTARG ;; o) OUT=$OPTARG ;; n) NAME=$OPTARG ;;
-    H) echo "$HEADER"; exit 0 ;; *) sed -n '2,45p' "$0" >&2; exit 2 ;;
+    s) STATE=$OPTARG ;; u) SETTLE_S=$OPTARG ;; o) OUT=$OPTARG ;; n) NAME=$OPTARG ;;
+    H) echo "$HEADER"; exit 0 ;; *) sed -n '2,47p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -202,7 +204,7 @@ if [ "$CG_S" != 0 ]; then
   if cw=$(new_window "$CG" "$before" $(( $(ms_now) + 60000 ))) && enter_state "$cw" 60; then
     # A program asleep in poll() takes the command at its next wake-up: wait
     # for the dump to be written before reading it.
-    sleep 3
+    sleep "$SETTLE_S"
     no_minute_within "$CG_S"
     sleep_to_half
     callgrind_control -z "$CG" >>"$LOG" 2>&1; c0=$(ms_now)

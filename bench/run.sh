@@ -44,9 +44,11 @@ one_run() {
   "$HERE/measure.sh" -H >"$OUT/results.tsv"
   run_one tavrin "$plain" "${CLOCK[@]}" -- "$TAV"
   # The readings are drawn by turns every fourth second, memory then disk:
-  # its windows hold whole rounds of eight seconds.
+  # its windows hold whole rounds of eight seconds, and its callgrind window
+  # starts once each reading has been drawn twice (two rounds), as a clock
+  # that has run a while draws them.
   W="$(eight "$W")" C="$(eight "$C")" S="$(eight "$S")" \
-    run_one tavrin-resources "$res" "${CLOCK[@]}" -- "$TAV"
+    run_one tavrin-resources "$res" "${CLOCK[@]}" -u 20 -- "$TAV"
   run_one tavrin-open "$plain" "${CLOCK[@]}" -s open -- "$TAV"
   run_one tavrin-cycled "$plain" "${CLOCK[@]}" -s "cycled:$D" -- "$TAV"
   run_one xclock "$plain" -- xclock -digital -update 1
