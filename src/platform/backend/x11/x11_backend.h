@@ -72,6 +72,7 @@ class X11Backend final : public Backend {
   // The CLIPBOARD selection (x11_clipboard.cpp).
   void set_clipboard_text(const std::string& text) override;
   std::optional<std::string> clipboard_text() override;
+  void release_spare_memory() override;
   void set_input_focus(NativeWindow w) override;
 
   // ---- beyond the interface (tests)
