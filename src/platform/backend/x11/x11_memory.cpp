@@ -40,6 +40,11 @@ void X11Backend::release_event_memory() {
               m_events_since_idle);
 }
 
+size_t X11Backend::spare_memory() const {
+  if (m_dpy == nullptr) return 0;
+  return m_dpy->scratch_length + m_image.capacity() * sizeof(uint32_t);
+}
+
 void X11Backend::release_spare_memory() {
   if (m_dpy == nullptr) return;
   XLockDisplay(m_dpy);
