@@ -122,4 +122,47 @@ TEST_F(ClockDialogs, FaceKeepsTickingWhileADialogIsOpen) {
   }
 }
 
+// Every opening makes the dialog's windows, contexts, brushes and timers;
+// its closing must free them all, whichever way it closes, or a clock whose
+// dialogs are used for days grows without end.
+TEST_F(ClockDialogs, OpeningsAndClosingsLeaveTheLayersObjectsAsTheyWere) {
+  struct Case {
+    WPARAM keys;
+    const char* caption;
+    int scroll_bar;
+    int edit;
+    int close;
+  };
+  const Case cases[] = {
+      {0, kSetupCaption, IDC_DRIVE_BAR, IDC_POS_X, IDCANCEL},
+      {0, kSetupCaption, IDC_DRIVE_BAR, IDC_POS_X, IDOK},
+      {MK_SHIFT, kColorsCaption, IDC_RED_BAR, IDC_GREEN_EDIT, IDCANCEL},
+      {MK_SHIFT, kColorsCaption, IDC_RED_BAR, IDC_GREEN_EDIT, IDOK},
+  };
+  start();
+  auto work = [this](const Case& c) {
+    auto* screen = m_screen;
+    right_click(c.keys, c.caption,
+                {now([c, screen](HWND hDlg) {
+                   SendMessage(hDlg, WM_HSCROLL, SB_LINEDOWN, MAKELPARAM(0, GetDlgItem(hDlg, c.scroll_bar)));
+                   SetFocus(GetDlgItem(hDlg, c.edit));
+                   screen->key(true, VK_END);
+                   screen->key(false, VK_END);
+                   screen->key(true, '1', '1');
+                   screen->key(false, '1');
+                   screen->key(true, VK_TAB);
+                   screen->key(false, VK_TAB);
+                 }),
+                 command(c.close)});
+    win16::testing::pump_messages();
+  };
+  // The first openings register the control classes and make what lasts.
+  for (const Case& c : cases) work(c);
+  const win16::testing::ObjectCounts before = win16::testing::object_counts();
+  for (int round = 0; round < 10; ++round)
+    for (const Case& c : cases) work(c);
+  EXPECT_EQ(win16::testing::object_counts(), before);
+  EXPECT_GE(before.windows, 1u);  // the clock's
+}
+
 }  // namespace

@@ -75,6 +75,22 @@ TEST_F(WinHelpTest, AMissingFileIsReportedWithItsNameAndTheFoldersLookedIn) {
   EXPECT_EQ(viewers().size(), 1u);
 }
 
+TEST(HelpFolders, AreWrittenWithoutDotsOrDoubledSlashes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/bin/../share/tavrin", "/usr/share/tavrin"},
+      {"//usr//bin/./x/", "/usr/bin/x"},
+      {"/a/b/../../..", "/"},
+      {"/../a", "/a"},
+      {"../a/b/..", "../a"},
+      {"a/../..", ".."},
+      {"a/..", "."},
+      {"bin/../share/t", "share/t"},
+      {"", ""},
+  };
+  for (const auto& [path, normal] : cases)
+    EXPECT_EQ(win16::help::normal_path(path), normal) << path;
+}
+
 TEST_F(WinHelpTest, AFileThatCannotBeShownIsReportedWithTheReason) {
   struct Case {
     const char* name;

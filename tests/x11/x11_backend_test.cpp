@@ -553,6 +553,32 @@ TEST_F(X11BackendTest, PresentPutsTheRectangleOnTheScreen) {
   EXPECT_EQ(screen(kW - 1, kH - 1), 0x0000FFu);
 }
 
+TEST_F(X11BackendTest, BuffersGrownForALargePictureAreFreedAndTheNextPictureStillShows) {
+  constexpr int kW = 300, kH = 200, kX = 20, kY = 30;
+  NativeWindow w = shown_window(kX, kY, kW, kH);
+  Picture s(kW, kH);
+  auto screen = [&](int x, int y) {
+    XImage* img = XGetImage(m_x, m_root, kX + x, kY + y, 1, 1, AllPlanes, ZPixmap);
+    EXPECT_NE(img, nullptr);
+    unsigned long p = img != nullptr ? XGetPixel(img, 0, 0) & 0xFFFFFF : 0;
+    if (img != nullptr) XDestroyImage(img);
+    return static_cast<uint32_t>(p);
+  };
+  // Narrower than the picture and larger than a request buffer: its rows
+  // are repacked through a buffer of their size.
+  for (auto& p : s.pixels) p = 0x00102030;
+  m_a->present(w, s, {1, 0, kW, kH});
+  m_a->sync();
+  EXPECT_GT(m_a->spare_memory(), 100000u);
+  m_a->release_spare_memory();
+  EXPECT_EQ(m_a->spare_memory(), 0u);
+  for (auto& p : s.pixels) p = 0x00405060;
+  m_a->present(w, s, {1, 0, kW, kH});
+  m_a->sync();
+  EXPECT_EQ(screen(1, 0), 0x405060u);
+  EXPECT_EQ(screen(kW - 1, kH - 1), 0x405060u);
+}
+
 TEST_F(X11BackendTest, UncoveringExposesTheCoveredPart) {
   NativeWindow w = shown_window(50, 50, 100, 80);
   Window cover = XCreateSimpleWindow(m_x, m_root, 70, 60, 30, 20, 0, 0, 0);

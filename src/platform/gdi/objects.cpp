@@ -35,6 +35,17 @@ Registry::Registry() {
   m_fonts.add(std::move(f));
 }
 
+ObjectTally Registry::tally() const {
+  auto any = [](const auto&) { return true; };
+  ObjectTally t;
+  t.dcs = m_dcs.count_if([](const Dc& d) { return !d.parked; });
+  t.parked_dcs = m_dcs.count_if([](const Dc& d) { return d.parked; });
+  t.brushes = m_brushes.count_if(any);
+  t.pens = m_pens.count_if(any);
+  t.fonts = m_fonts.count_if(any);
+  return t;
+}
+
 Registry& registry() {
   static Registry reg;
   return reg;

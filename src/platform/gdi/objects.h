@@ -118,6 +118,13 @@ class Table {
     m_slots[slot].reset();
     m_free.push_back(slot);
   }
+  // How many slots hold an object for which pred is true.
+  template <typename Pred>
+  size_t count_if(Pred pred) const {
+    size_t n = 0;
+    for (const std::optional<T>& s : m_slots) n += s && pred(*s) ? 1 : 0;
+    return n;
+  }
 
  private:
   std::vector<std::optional<T>> m_slots;
@@ -127,6 +134,15 @@ class Table {
 // The stock objects' slots (fixed, made when the registry is).
 inline constexpr int kStockBrushSlots = 6;  // WHITE_BRUSH .. NULL_BRUSH
 inline constexpr int kStockPenSlots = 3;    // WHITE_PEN .. NULL_PEN
+
+// How many objects of each kind the table holds (stock objects included).
+struct ObjectTally {
+  size_t dcs = 0;
+  size_t parked_dcs = 0;  // kept for reuse
+  size_t brushes = 0;
+  size_t pens = 0;
+  size_t fonts = 0;
+};
 
 class Registry {
  public:
@@ -161,6 +177,7 @@ class Registry {
   // DeleteObject's work: false for stock, unknown or context handles.
   bool remove_object(HGDIOBJ obj);
   bool live_object(HGDIOBJ obj);
+  ObjectTally tally() const;
 
  private:
   ObjectLife* life_of(HGDIOBJ obj);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "help_text.h"
 #include "kernel/module.h"
@@ -48,24 +47,54 @@ std::string lower(std::string s) {
   return s;
 }
 
+// The folder that holds the file `path` names ("" for a bare name).
+std::string parent_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
+// Written out rather than through std::filesystem, whose locale tables
+// every copy of the program would otherwise relocate at its start.
+std::string normal_path(const std::string& path) {
+  const bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t end = std::min(path.find('/', at), path.size());
+    std::string part = path.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+        continue;
+      }
+      if (absolute) continue;  // nothing lies above the root
+    }
+    parts.push_back(std::move(part));
+  }
+  std::string out = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) out += (i > 0 ? "/" : "") + parts[i];
+  return out.empty() && !path.empty() ? "." : out;
+}
+
 std::vector<std::string> help_search_folders() {
-  namespace fs = std::filesystem;
   std::vector<std::string> folders;
-  auto add = [&folders](const fs::path& p) {
-    std::string s = p.lexically_normal().string();
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
+  auto add = [&folders](const std::string& p) {
+    std::string s = normal_path(p);
     if (!s.empty() && std::find(folders.begin(), folders.end(), s) == folders.end())
       folders.push_back(s);
   };
   const std::string program = lower(kernel::module_name());
-  const fs::path bin = fs::path(kernel::module_path()).parent_path();
+  const std::string bin = parent_of(kernel::module_path());
   if (!bin.empty()) {
     add(bin);
-    add(bin / WIN16_DATADIR_FROM_BIN / program);
+    add(bin + "/" WIN16_DATADIR_FROM_BIN "/" + program);
   }
-  add(fs::path(WIN16_DATADIR) / program);
+  add(std::string(WIN16_DATADIR) + "/" + program);
   add(kernel::windows_directory());
   return folders;
 }

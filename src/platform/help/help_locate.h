@@ -14,6 +14,11 @@ namespace win16::help {
 // for, when it is another; the Windows directory.
 std::vector<std::string> help_search_folders();
 
+// The path with empty and "." parts dropped and each "name/.." taken out, by
+// its text alone (no link is followed): "/usr/bin/../share/x/" is
+// "/usr/share/x"; "." when nothing is left of a relative one.
+std::string normal_path(const std::string& path);
+
 struct Located {
   std::string path;                   // empty when the file is nowhere
   std::vector<std::string> searched;  // the places looked at, in order

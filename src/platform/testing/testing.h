@@ -4,6 +4,7 @@
 // "kernel/kernel_internal.h", ...).
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "backend/headless/headless.h"
@@ -27,6 +28,25 @@ int pump_messages(int* quit_code = nullptr);
 // From now until the next use_headless(), SetTimer cannot make a timer, as
 // when the system has none left. The timers that ran are gone.
 void make_timers_fail();
+
+// How many of each object the layer holds: what a piece of work that makes
+// and frees its own objects (a dialog opened and closed) leaves as it found.
+struct ObjectCounts {
+  size_t windows = 0;         // the window manager's windows
+  size_t native_windows = 0;  // the headless display's
+  size_t classes = 0;
+  size_t timers = 0;
+  size_t queued = 0;          // posted messages and input not yet taken
+  size_t open_dcs = 0;        // contexts the window manager handed out
+  size_t dcs = 0;             // gdi's contexts: in use, and parked for reuse
+  size_t parked_dcs = 0;
+  size_t brushes = 0;
+  size_t pens = 0;
+  size_t fonts = 0;
+  bool operator==(const ObjectCounts&) const = default;
+};
+ObjectCounts object_counts();
+std::ostream& operator<<(std::ostream& out, const ObjectCounts& c);
 
 // ---- kernel/
 

@@ -1,7 +1,9 @@
 // user_hooks.cpp - the tests' hooks into the window manager: a fresh
-// headless display, and the message loop run until nothing is due.
+// headless display, the message loop run until nothing is due, and the
+// count of the layer's objects.
 #include <cerrno>
 
+#include "gdi/objects.h"
 #include "testing.h"
 #include "user/timer.h"
 #include "user/user_internal.h"
@@ -36,6 +38,32 @@ int pump_messages(int* quit_code) {
     ++count;
   }
   return count;
+}
+
+ObjectCounts object_counts() {
+  user::State& s = user::state();
+  ObjectCounts c;
+  c.windows = s.windows.size();
+  if (auto* h = dynamic_cast<backend::HeadlessBackend*>(s.backend.get()))
+    c.native_windows = h->window_count();
+  c.classes = s.classes.size();
+  c.timers = s.timers != nullptr ? s.timers->size() : 0;
+  c.queued = s.queue.size() + s.input.size() + s.from_others.size();
+  c.open_dcs = s.dcs.size();
+  gdi::ObjectTally t = gdi::registry().tally();
+  c.dcs = t.dcs;
+  c.parked_dcs = t.parked_dcs;
+  c.brushes = t.brushes;
+  c.pens = t.pens;
+  c.fonts = t.fonts;
+  return c;
+}
+
+std::ostream& operator<<(std::ostream& out, const ObjectCounts& c) {
+  return out << "windows " << c.windows << ", native " << c.native_windows << ", classes "
+             << c.classes << ", timers " << c.timers << ", queued " << c.queued << ", open DCs "
+             << c.open_dcs << ", DCs " << c.dcs << " (+" << c.parked_dcs << " parked), brushes "
+             << c.brushes << ", pens " << c.pens << ", fonts " << c.fonts;
 }
 
 }  // namespace win16::testing

@@ -8,6 +8,8 @@
 // loop does, run_modal() dispatches every message of the process, so the
 // owner keeps getting its timer ticks and paints (its input is dropped while
 // it is disabled).
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "trace/trace.h"
@@ -58,6 +60,15 @@ UINT template_default_id(HWND hdlg) {
   for (HWND c : child_windows(hdlg))
     if (dialog_code(c) & DLGC_DEFPUSHBUTTON) return GetDlgCtrlID(c);
   return 0;
+}
+
+// A dialog's surface, windows and controls are large or many blocks, and the
+// backend's buffers grow to send a whole dialog at once: once it is shown or
+// gone, those buffers and the heap's free pages go back to the system, so
+// that the clock is as small with or after a dialog as before it.
+void release_spare_memory() {
+  if (backend::Backend* b = live_backend()) b->release_spare_memory();
+  malloc_trim(0);
 }
 
 bool dialog_ended(HWND hdlg) {
@@ -166,6 +177,9 @@ int dialog_box(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) 
     if (!dialog_ended(hdlg)) {
       ShowWindow(hdlg, SW_SHOWNORMAL);
       UpdateWindow(hdlg);
+      // The whole dialog has been sent: the buffers that took it are not
+      // needed for the small repaints that follow.
+      release_spare_memory();
       give_input_focus(hdlg);
     }
     result = run_modal(hdlg);
@@ -174,6 +188,7 @@ int dialog_box(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) 
   if (owner_was_enabled && find_window(owner) != nullptr) EnableWindow(owner, TRUE);
   if (find_window(hdlg) != nullptr) DestroyWindow(hdlg);
   before.restore(owner);
+  release_spare_memory();
   return result;
 }
 

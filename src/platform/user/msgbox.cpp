@@ -127,7 +127,7 @@ void disc(HDC hdc, int cx, int cy, int radius, COLORREF color) {
   HGDIOBJ old = SelectObject(hdc, pen);
   for (int y = -radius; y < radius; ++y) {
     double dy = y + 0.5;
-    int half = static_cast<int>(std::lround(std::sqrt(radius * radius - dy * dy)));
+    int half = static_cast<int>(std::sqrt(radius * radius - dy * dy) + 0.5);
     MoveTo(hdc, cx - half, cy + y);
     LineTo(hdc, cx + half, cy + y);
   }

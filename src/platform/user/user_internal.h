@@ -114,6 +114,7 @@ class OpenDcs {
   }
   iterator erase(iterator it) { return m_list.erase(it); }
   void clear() { m_list.clear(); }
+  size_t size() const { return m_list.size(); }
 
  private:
   std::vector<Entry> m_list;

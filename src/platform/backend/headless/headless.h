@@ -63,6 +63,7 @@ class HeadlessBackend : public Backend {
   // window's pixel there, or the desktop colour (0) where no window is.
   uint32_t screen_pixel(int x, int y) const;
   size_t pending_events() const { return m_events.size(); }
+  size_t window_count() const { return m_windows.size(); }
 
   // Keyboard input to the window that has the input focus (set_focus), as
   // the X server reports it: vk a Windows virtual-key code, ch the character.

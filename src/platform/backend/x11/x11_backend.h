@@ -78,6 +78,9 @@ class X11Backend final : public Backend {
   // The CLIPBOARD selection (x11_clipboard.cpp).
   void set_clipboard_text(const std::string& text) override;
   std::optional<std::string> clipboard_text() override;
+  void release_spare_memory() override;
+  // Bytes that release_spare_memory() would free now.
+  size_t spare_memory() const;
   void set_input_focus(NativeWindow w) override;
 
   // ---- beyond the interface (tests)

@@ -181,7 +181,7 @@ int dpi_from_resources(const char* resources) {
     char* end = nullptr;
     double d = std::strtod(text.c_str(), &end);
     if (end != text.c_str() && std::isfinite(d) && d > 0) {
-      dpi = static_cast<int>(std::lround(d < 72 ? 72 : d > 480 ? 480 : d));
+      dpi = static_cast<int>((d < 72 ? 72 : d > 480 ? 480 : d) + 0.5);
     }
   }
   XrmDestroyDatabase(db);

@@ -161,6 +161,10 @@ class Backend {
   // another client's to take; nullopt when there is none or it has no text.
   virtual void set_clipboard_text(const std::string& text) { (void)text; }
   virtual std::optional<std::string> clipboard_text() { return std::nullopt; }
+
+  // Frees what the backend keeps only to go faster next time (buffers grown
+  // for a large picture), once a burst of work such as a dialog is over.
+  virtual void release_spare_memory() {}
 };
 
 // The real display from $DISPLAY, or nullptr (with the reason in *error:
