@@ -232,7 +232,7 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
   ASSERT_NE(within, 0) << "the font has no letter inked beyond its advance";
   const std::string overhang = std::string(" fjf 1") + wide + ":j8!";
   const std::string inside = std::string(" fjf 1") + within + ":j8!";
-  enum Kind { kAt, kCentred, kClipped, kBar, kLine, kColours };
+  enum Kind { kAt, kCentred, kClipped, kBar, kLine, kColours, kRelease };
   const struct Step {
     const char* what;
     Kind kind;
@@ -311,6 +311,12 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"figures cut, the second again", kClipped, 40, "9876542K     "},
       {"figures cut, the first a third time", kClipped, 40, "61236k/81234k"},
       {"the cut figure whole, elsewhere", kAt, 3, "61237k/81234k"},
+      // What text drawing keeps is given back (a dialog has closed).
+      {"kept cells given back", kRelease},
+      {"the figure again", kAt, 3, "61238k/81234k"},
+      {"and again, made from its cell", kAt, 3, "61239k/81234k"},
+      {"given back again", kRelease},
+      {"the other figure", kAt, 3, "9876538K     "},
   };
   COLORREF ink = RGB(0, 0, 0), back = RGB(255, 255, 255);
   const auto apply = [&](HDC hdc, const Step& step) {
@@ -331,6 +337,7 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
         LineTo(hdc, step.x, kH);
         break;
       case kColours: break;
+      case kRelease: win16::gdi::release_text_memory(); break;
     }
   };
   HDC part = create_memory_dc(kW, kH, kPaperRef);

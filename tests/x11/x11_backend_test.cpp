@@ -650,14 +650,15 @@ TEST_F(X11BackendTest, KeysGiveVirtualKeysAndCharacters) {
   NativeWindow w = shown_window(300, 300, 40, 40);
   // Without a window manager the focus follows the pointer.
   ASSERT_EQ(run({"xdotool", "mousemove", "310", "310"}), 0);
-  ASSERT_EQ(run({"xdotool", "key", "Return", "a", "shift+1", "Tab", "Delete", "Escape"}), 0);
+  ASSERT_EQ(run({"xdotool", "key", "Return", "a", "shift+1", "Tab", "Delete", "ctrl+c", "Escape"}),
+            0);
   std::vector<Event> seen;
   ASSERT_TRUE(wait_event(
       *m_a, [](const Event& e) { return e.kind == EventKind::key_up && e.vk == 0x1B; }, &seen));
   std::vector<Event> downs;
   int ups = 0;
   for (const Event& e : seen) {
-    if (e.kind == EventKind::key_down && e.vk != 0x10) downs.push_back(e);
+    if (e.kind == EventKind::key_down && e.vk != 0x10 && e.vk != 0x11) downs.push_back(e);
     if (e.kind == EventKind::key_up) ++ups;
     if (e.kind == EventKind::key_down || e.kind == EventKind::key_up) {
       EXPECT_EQ(e.window, w);
@@ -666,15 +667,15 @@ TEST_F(X11BackendTest, KeysGiveVirtualKeysAndCharacters) {
   struct Want {
     unsigned vk, ch, mods;
   };
-  const Want want[] = {{0x0D, 0x0D, 0}, {'A', 'a', 0}, {'1', '!', kModShift},
-                       {0x09, 0x09, 0}, {0x2E, 0, 0},  {0x1B, 0x1B, 0}};
+  const Want want[] = {{0x0D, 0x0D, 0}, {'A', 'a', 0}, {'1', '!', kModShift}, {0x09, 0x09, 0},
+                       {0x2E, 0, 0},     {'C', 0x03, kModControl},            {0x1B, 0x1B, 0}};
   ASSERT_EQ(downs.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
     EXPECT_EQ(downs[i].vk, want[i].vk) << i;
     EXPECT_EQ(downs[i].ch, want[i].ch) << i;
     EXPECT_EQ(downs[i].mods, want[i].mods) << i;
   }
-  EXPECT_EQ(ups, 7);  // six keys and Shift
+  EXPECT_EQ(ups, 9);  // seven keys, Shift and Control
 }
 
 TEST_F(X11BackendTest, WindowManagerCloseBecomesCloseRequest) {

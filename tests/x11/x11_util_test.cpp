@@ -61,6 +61,61 @@ TEST(X11Keys, VirtualKeyCodes) {
     EXPECT_EQ(vk_from_keysym(c.base, c.typed), c.vk) << "keysym 0x" << std::hex << c.base;
 }
 
+TEST(X11Keys, CharactersAsXTypesThem) {
+  struct Case {
+    KeySym typed;
+    unsigned state;
+    unsigned ch;
+  } cases[] = {
+      {XK_a, 0, 'a'},
+      {XK_A, ShiftMask, 'A'},
+      {XK_exclam, ShiftMask, '!'},
+      {XK_eacute, 0, 0xE9},
+      {XK_nobreakspace, 0, 0xA0},
+      {0x10000E9, 0, 0xE9},  // a Unicode keysym within Latin-1
+      {0x1000100, 0, 0},     // and one beyond it
+      {XK_a, Mod1Mask, 'a'},
+      {XK_Return, 0, 0x0D},
+      {XK_KP_Enter, 0, 0x0D},
+      {XK_Tab, 0, 0x09},
+      {XK_ISO_Left_Tab, ShiftMask, 0},
+      {XK_BackSpace, 0, 0x08},
+      {XK_Escape, 0, 0x1B},
+      {XK_Delete, 0, 0x7F},
+      {XK_KP_Delete, 0, 0},
+      {XK_KP_End, 0, 0},
+      {XK_KP_1, Mod2Mask, '1'},
+      {XK_KP_Add, 0, '+'},
+      {XK_KP_Multiply, 0, '*'},
+      {XK_KP_Decimal, Mod2Mask, '.'},
+      {XK_F1, 0, 0},
+      {XK_Shift_L, 0, 0},
+      // With Control: the control codes.
+      {XK_c, ControlMask, 0x03},
+      {XK_v, ControlMask, 0x16},
+      {XK_A, ControlMask | ShiftMask, 0x01},
+      {XK_bracketleft, ControlMask, 0x1B},
+      {XK_grave, ControlMask, 0x00},
+      {XK_space, ControlMask, 0x00},
+      {XK_2, ControlMask, 0x00},
+      {XK_3, ControlMask, 0x1B},
+      {XK_4, ControlMask, 0x1C},
+      {XK_8, ControlMask, 0x7F},
+      {XK_1, ControlMask, '1'},
+      {XK_slash, ControlMask, 0x1F},
+      {XK_KP_Divide, ControlMask, '/'},
+      {XK_KP_2, ControlMask | Mod2Mask, 0x00},
+      {XK_KP_8, ControlMask | Mod2Mask, 0x7F},
+      {XK_KP_Add, ControlMask, '+'},
+      {XK_Return, ControlMask, 0x0D},
+      {XK_BackSpace, ControlMask, 0x08},
+      {XK_Tab, ControlMask, 0x09},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(char_from_keysym(c.typed, c.state), c.ch)
+        << "keysym 0x" << std::hex << c.typed << " state 0x" << c.state;
+}
+
 TEST(X11Keys, ModifierBits) {
   EXPECT_EQ(mods_from_state(0), 0u);
   EXPECT_EQ(mods_from_state(ShiftMask | Button1Mask), kModShift | kModLButton);

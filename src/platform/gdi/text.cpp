@@ -185,6 +185,12 @@ class GlyphTiles {
     draw_plain();
   }
 
+  // Frees the pictures; they are made again when next drawn.
+  void release() {
+    m_valid = false;
+    std::vector<uint32_t>().swap(m_pixels);
+  }
+
  private:
   static constexpr int32_t kNotMade = -1, kNotTile = -2;
 
@@ -335,6 +341,14 @@ class CellCache {
     m_next_seen = (m_next_seen + 1) % kCachedRuns;
     return nullptr;
   }
+  // Frees the kept cells (the keys noted stay).
+  void release() {
+    for (CachedRun& r : m_runs) {
+      r.used = 0;
+      r.cell = Surface();
+    }
+  }
+
   // Keeps the cell of the run find() last looked up, from `drawn` (the cell's
   // rectangle on surface s, holding the run just drawn whole), or rendered
   // when `drawn` is nullptr.
@@ -747,6 +761,11 @@ int resolved_count(LPCSTR text, int count) {
 
 void set_text_memory(bool on) {
   g_text_memory = on;
+}
+
+void release_text_memory() {
+  cells().release();
+  tiles().release();
 }
 
 }  // namespace win16::gdi

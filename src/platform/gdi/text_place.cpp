@@ -103,8 +103,7 @@ void add_columns(GlyphTable& glyphs, int pen, const Item& it, int* lo, int* hi) 
 
 long Changes::area() const {
   long a = 0;
-  for (int i = 0; i < count; ++i)
-    a += static_cast<long>(part[i].right - part[i].left) * (part[i].bottom - part[i].top);
+  for (int i = 0; i < count; ++i) a += rect_area(part[i]);
   return a;
 }
 

@@ -30,8 +30,9 @@ inline bool same_item(const Item& a, const Item& b) {
 
 using Items = std::vector<Item>;
 
-// Longer runs are neither cached as pictures nor remembered where drawn.
-constexpr size_t kMaxKeyItems = 96;
+// Longer runs are neither cached as pictures nor remembered where drawn (a
+// clock's lines are shorter; the records are each copy's memory).
+constexpr size_t kMaxKeyItems = 48;
 
 // The sum of the run's advances, at most kMaxExtent.
 constexpr int kMaxExtent = 1 << 24;

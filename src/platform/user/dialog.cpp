@@ -8,10 +8,10 @@
 // loop does, run_modal() dispatches every message of the process, so the
 // owner keeps getting its timer ticks and paints (its input is dropped while
 // it is disabled).
-#include <malloc.h>
 
 #include <algorithm>
 
+#include "gdi/gdi_internal.h"
 #include "trace/trace.h"
 #include "controls.h"
 #include "dialog.h"
@@ -65,10 +65,11 @@ UINT template_default_id(HWND hdlg) {
 // A dialog's surface, windows and controls are large or many blocks, and the
 // backend's buffers grow to send a whole dialog at once: once it is shown or
 // gone, those buffers and the heap's free pages go back to the system, so
-// that the clock is as small with or after a dialog as before it.
-void release_spare_memory() {
-  if (backend::Backend* b = live_backend()) b->release_spare_memory();
-  malloc_trim(0);
+// that the clock is as small with or after a dialog as before it. Once it is
+// gone, so do the text cells of its labels.
+void release_spare_memory(bool dialog_gone) {
+  if (dialog_gone) gdi::release_text_memory();
+  give_back_memory();
 }
 
 bool dialog_ended(HWND hdlg) {
@@ -179,7 +180,7 @@ int dialog_box(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) 
       UpdateWindow(hdlg);
       // The whole dialog has been sent: the buffers that took it are not
       // needed for the small repaints that follow.
-      release_spare_memory();
+      release_spare_memory(false);
       give_input_focus(hdlg);
     }
     result = run_modal(hdlg);
@@ -188,7 +189,7 @@ int dialog_box(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) 
   if (owner_was_enabled && find_window(owner) != nullptr) EnableWindow(owner, TRUE);
   if (find_window(hdlg) != nullptr) DestroyWindow(hdlg);
   before.restore(owner);
-  release_spare_memory();
+  release_spare_memory(true);
   return result;
 }
 

@@ -6,6 +6,7 @@
 // them: so a message posted while handling a press (WM_SYSCOMMAND SC_MOVE)
 // is handled before the motion that follows it, as on Windows, and the
 // capture and enabled state that count are those of that moment.
+#include <malloc.h>
 #include <poll.h>
 
 #include <cerrno>
@@ -273,6 +274,11 @@ bool translate_next_input() {
   return true;
 }
 
+void give_back_memory() {
+  if (backend::Backend* b = live_backend()) b->release_spare_memory();
+  malloc_trim(0);
+}
+
 bool wait_for_activity(bool queue_just_taken, bool* slept_on_empty) {
   // A round trip (a pointer query, a window lookup) reads every event that
   // came before its reply into the backend's queue, and the descriptor then
@@ -293,6 +299,13 @@ bool wait_for_activity(bool queue_just_taken, bool* slept_on_empty) {
   size_t first_timer = fds.size();
   s.timers->add_poll_fds(&fds);
   if (fds.empty()) return false;
+  // What starting up used (the first face's buffers, the font's loading)
+  // goes back before the first sleep.
+  static bool gave_back = false;
+  if (!gave_back) {
+    gave_back = true;
+    give_back_memory();
+  }
   int n = poll(fds.data(), fds.size(), -1);
   if (slept_on_empty != nullptr) *slept_on_empty = true;
   s.taken_without_wait = 0;

@@ -268,6 +268,9 @@ void note_input_state(const backend::Event& ev);
 // *slept_on_empty (when given) is set if it slept: the backend's queue was
 // empty then, and nothing has been read into it since.
 bool wait_for_activity(bool queue_just_taken = false, bool* slept_on_empty = nullptr);
+// The backend's spare buffers and the heap's free pages back to the system
+// (after start-up, after a dialog).
+void give_back_memory();
 
 // ---- painting (paint.cpp)
 void invalidate(Window* w, const RECT* rect, bool erase);

@@ -11,6 +11,7 @@
 // Exposures are gathered into one rectangle per series, runs of motion
 // collapse into the last one, and geometry is reported only when it differs
 // from what the layer knows.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
@@ -159,15 +160,18 @@ void X11Backend::on_motion(Win& win, XEvent& ev) {
 
 void X11Backend::on_key(Win& win, XKeyEvent& ev) {
   m_user_time = ev.time;
-  char text[8] = {};
+  // The keysym through XKB and the character by table: XLookupString would
+  // load the locale's conversion machinery (a few hundred KB) for Latin-1.
   KeySym typed = NoSymbol;
-  int n = XLookupString(&ev, text, sizeof text, &typed, nullptr);
+  unsigned consumed = 0;
+  if (!XkbLookupKeySym(m_dpy, static_cast<KeyCode>(ev.keycode), ev.state, &consumed, &typed))
+    typed = NoSymbol;
   KeySym base = XLookupKeysym(&ev, 0);
   Event out = make_event(ev.type == KeyPress ? EventKind::key_down : EventKind::key_up, win.xid);
   out.vk = vk_from_keysym(base, typed);
   // Delete types no character on Windows; X makes it DEL.
-  if (ev.type == KeyPress && n == 1 && base != XK_Delete && base != XK_KP_Delete)
-    out.ch = static_cast<unsigned char>(text[0]);
+  if (ev.type == KeyPress && base != XK_Delete && base != XK_KP_Delete)
+    out.ch = char_from_keysym(typed, ev.state);
   out.mods = mods_from_state(ev.state);
   out.x = ev.x;
   out.y = ev.y;

@@ -123,6 +123,30 @@ unsigned vk_from_keysym(KeySym base, KeySym typed) {
   return 0;
 }
 
+unsigned char_from_keysym(KeySym typed, unsigned state) {
+  unsigned c = 0;
+  if ((typed >= 0x20 && typed <= 0x7E) || (typed >= 0xA0 && typed <= 0xFF)) {
+    c = static_cast<unsigned>(typed);
+  } else if ((typed & 0xFF000000) == 0x01000000 && (typed & 0xFFFFFF) >= 0xA0 &&
+             (typed & 0xFFFFFF) <= 0xFF) {
+    c = static_cast<unsigned>(typed & 0xFF);  // a Unicode keysym within Latin-1
+  } else if ((typed >= XK_BackSpace && typed <= XK_Clear) || typed == XK_Return ||
+             typed == XK_Escape || typed == XK_Delete || typed == XK_KP_Space ||
+             typed == XK_KP_Tab || typed == XK_KP_Enter ||
+             (typed >= XK_KP_Multiply && typed <= XK_KP_9) || typed == XK_KP_Equal) {
+    c = static_cast<unsigned>(typed & 0x7F);
+  } else {
+    return 0;
+  }
+  if ((state & ControlMask) == 0) return c;
+  if ((c >= '@' && c < 0x7F) || c == ' ') return c & 0x1F;
+  if (c == '2') return 0;
+  if (c >= '3' && c <= '7') return c - '3' + 0x1B;
+  if (c == '8') return 0x7F;
+  if (c == '/' && typed == XK_slash) return '_' & 0x1F;  // not the keypad's
+  return c;
+}
+
 unsigned mods_from_state(unsigned state) {
   unsigned mods = 0;
   if (state & ShiftMask) mods |= kModShift;

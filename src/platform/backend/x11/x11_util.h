@@ -18,6 +18,13 @@ namespace win16::backend::x11 {
 // digits under Num Lock). 0 for a key without a code.
 unsigned vk_from_keysym(KeySym base, KeySym typed);
 
+// The Latin-1 character a key typed (0 for none), from the keysym the
+// modifiers chose and the key's state: printable Latin-1 keysyms are their
+// own code; Return, Tab, BackSpace, Escape, Delete and the keypad's
+// characters their ASCII code; with Control, the control code the character
+// stands for (Ctrl+C is 0x03), as X's own lookup gives.
+unsigned char_from_keysym(KeySym typed, unsigned state);
+
 // kMod* bits from an X key or button state.
 unsigned mods_from_state(unsigned state);
 

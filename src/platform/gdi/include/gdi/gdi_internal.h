@@ -40,6 +40,9 @@ RECT park_dc(HDC hdc);
 // finished cells of runs that come back). On by default; tests turn it off
 // to draw a reference that owes nothing to it.
 void set_text_memory(bool on);
+// Frees the finished cells and glyph pictures text drawing keeps; they are
+// made again as texts come back (after a dialog, whose labels are gone).
+void release_text_memory();
 HDC reuse_dc(HDC parked, const DcTarget& target);
 
 // Memory contexts for tests and off-screen drawing: the context owns its surface.

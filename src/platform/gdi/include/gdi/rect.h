@@ -32,6 +32,10 @@ inline RECT rect_union(const RECT& a, const RECT& b) {
               std::max(a.bottom, b.bottom)};
 }
 
+inline long rect_area(const RECT& r) {
+  return rect_empty(r) ? 0 : static_cast<long>(r.right - r.left) * (r.bottom - r.top);
+}
+
 inline RECT rect_offset(const RECT& r, int dx, int dy) {
   return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
