@@ -121,16 +121,16 @@ namespace {
 // other columns are drawn as ever. Made on demand (a figure's digits).
 class GlyphTiles {
  public:
-  // Draws rectangle r of the cell of `items` whose top-left corner stands at
+  // Draws the parts of the cell of `items` whose top-left corner stands at
   // (x, top) of surface s, opaque in colours text on bk.
-  void draw(Surface& s, int x, int top, const Items& items, const RECT& r, uint32_t text,
+  void draw(Surface& s, int x, int top, const Items& items, const Changes& parts, uint32_t text,
             uint32_t bk) {
     const FontMetrics& m = system_font_metrics();
     if (!m_valid || m_generation != m.generation || m_text != text || m_bk != bk ||
         m_height != m.height)
       reset(m, text, bk);
     const uint32_t* ramp = ramp_for(text, bk);
-    RECT plain{0, r.top, 0, r.bottom};  // columns drawn as ever, gathered
+    RECT plain{0, 0, 0, 0};  // columns drawn as ever, gathered
     const auto draw_plain = [&] {
       if (plain.left >= plain.right) return;
       for (int row = plain.top; row < plain.bottom; ++row)
@@ -139,24 +139,26 @@ class GlyphTiles {
       plain.left = plain.right = 0;
     };
     if (items.size() > kMaxKeyItems) {
-      plain.left = r.left;
-      plain.right = r.right;
-      draw_plain();
+      for (int p = 0; p < parts.count; ++p) {
+        plain = parts.part[p];
+        draw_plain();
+      }
       return;
     }
-    // Only the items whose columns meet r are drawn; a glyph inked beyond its
-    // advance spoils the pictures of the columns it reaches.
+    // Only the items whose columns meet a part are drawn; a glyph inked
+    // beyond its advance spoils the pictures of the columns it reaches.
     const size_t n = items.size();
     const uint32_t* pictures[kMaxKeyItems];
     int pens[kMaxKeyItems + 1];
     pens[0] = x;
     for (size_t i = 0; i < n; ++i) pens[i + 1] = pens[i] + items[i].advance;
+    const auto meets = [&](size_t i) {
+      for (int p = 0; p < parts.count; ++p)
+        if (pens[i] < parts.part[p].right && pens[i + 1] > parts.part[p].left) return true;
+      return false;
+    };
     GlyphTable& glyphs = run_glyphs();
-    for (size_t i = 0; i < n; ++i) {
-      pictures[i] = nullptr;
-      if (pens[i] >= r.right || pens[i + 1] <= r.left) continue;
-      pictures[i] = tile(items[i], m);
-    }
+    for (size_t i = 0; i < n; ++i) pictures[i] = meets(i) ? tile(items[i], m) : nullptr;
     for (size_t j = 0; j < n; ++j) {
       if (items[j].tab) continue;
       const GlyphImage& g = glyphs[items[j].ch];
@@ -165,24 +167,28 @@ class GlyphTiles {
       for (size_t i = j; i > 0 && pens[i] > lo; --i) pictures[i - 1] = nullptr;
       for (size_t i = j + 1; i < n && pens[i] < hi; ++i) pictures[i] = nullptr;
     }
-    for (size_t i = 0; i < n && pens[i] < r.right; ++i) {
-      const int left = std::max(pens[i], r.left), right = std::min(pens[i + 1], r.right);
-      if (left >= right) continue;
-      if (pictures[i] == nullptr) {
-        if (plain.left >= plain.right) plain.left = left;
-        plain.right = right;
-        continue;
+    for (int p = 0; p < parts.count; ++p) {
+      const RECT& r = parts.part[p];
+      plain = RECT{0, r.top, 0, r.bottom};
+      for (size_t i = 0; i < n && pens[i] < r.right; ++i) {
+        const int left = std::max(pens[i], r.left), right = std::min(pens[i + 1], r.right);
+        if (left >= right) continue;
+        if (pictures[i] == nullptr) {
+          if (plain.left >= plain.right) plain.left = left;
+          plain.right = right;
+          continue;
+        }
+        draw_plain();
+        const uint32_t* picture = pictures[i] + (left - pens[i]);
+        const int width = items[i].advance;
+        for (int row = r.top; row < r.bottom; ++row) {
+          const uint32_t* from = picture + static_cast<size_t>(row - top) * width;
+          uint32_t* to = s.row(row) + left;
+          for (int col = 0; col < right - left; ++col) to[col] = from[col];
+        }
       }
       draw_plain();
-      const uint32_t* picture = pictures[i] + (left - pens[i]);
-      const int width = items[i].advance;
-      for (int row = r.top; row < r.bottom; ++row) {
-        const uint32_t* from = picture + static_cast<size_t>(row - top) * width;
-        uint32_t* to = s.row(row) + left;
-        for (int col = 0; col < right - left; ++col) to[col] = from[col];
-      }
     }
-    draw_plain();
   }
 
   // Frees the pictures; they are made again when next drawn.
@@ -327,8 +333,7 @@ class CellCache {
       // The nearest cell becomes this run's.
       nearest->key = m_key;
       nearest->used = ++m_clock;
-      for (int i = 0; i < least.count; ++i)
-        tiles().draw(nearest->cell, 0, 0, items, least.part[i], m_key.text, m_key.bk);
+      tiles().draw(nearest->cell, 0, 0, items, least, m_key.text, m_key.bk);
       return &nearest->cell;
     }
     for (const RunKey& k : m_seen) {
