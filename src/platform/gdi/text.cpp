@@ -147,8 +147,9 @@ class GlyphTiles {
     }
     // Only the items whose columns meet a part are drawn; a glyph inked
     // beyond its advance spoils the pictures of the columns it reaches.
+    // (Offsets into the pictures' storage, which grows as pictures are made.)
     const size_t n = items.size();
-    const uint32_t* pictures[kMaxKeyItems];
+    int32_t pictures[kMaxKeyItems];
     int pens[kMaxKeyItems + 1];
     pens[0] = x;
     for (size_t i = 0; i < n; ++i) pens[i + 1] = pens[i] + items[i].advance;
@@ -158,14 +159,14 @@ class GlyphTiles {
       return false;
     };
     GlyphTable& glyphs = run_glyphs();
-    for (size_t i = 0; i < n; ++i) pictures[i] = meets(i) ? tile(items[i], m) : nullptr;
+    for (size_t i = 0; i < n; ++i) pictures[i] = meets(i) ? tile(items[i], m) : kNone;
     for (size_t j = 0; j < n; ++j) {
       if (items[j].tab) continue;
       const GlyphImage& g = glyphs[items[j].ch];
       if (g.width <= 0 || (g.left >= 0 && g.left + g.width <= items[j].advance)) continue;
       const int lo = pens[j] + g.left, hi = lo + g.width;
-      for (size_t i = j; i > 0 && pens[i] > lo; --i) pictures[i - 1] = nullptr;
-      for (size_t i = j + 1; i < n && pens[i] < hi; ++i) pictures[i] = nullptr;
+      for (size_t i = j; i > 0 && pens[i] > lo; --i) pictures[i - 1] = kNone;
+      for (size_t i = j + 1; i < n && pens[i] < hi; ++i) pictures[i] = kNone;
     }
     for (int p = 0; p < parts.count; ++p) {
       const RECT& r = parts.part[p];
@@ -173,13 +174,13 @@ class GlyphTiles {
       for (size_t i = 0; i < n && pens[i] < r.right; ++i) {
         const int left = std::max(pens[i], r.left), right = std::min(pens[i + 1], r.right);
         if (left >= right) continue;
-        if (pictures[i] == nullptr) {
+        if (pictures[i] == kNone) {
           if (plain.left >= plain.right) plain.left = left;
           plain.right = right;
           continue;
         }
         draw_plain();
-        const uint32_t* picture = pictures[i] + (left - pens[i]);
+        const uint32_t* picture = m_pixels.data() + pictures[i] + (left - pens[i]);
         const int width = items[i].advance;
         for (int row = r.top; row < r.bottom; ++row) {
           const uint32_t* from = picture + static_cast<size_t>(row - top) * width;
@@ -198,20 +199,21 @@ class GlyphTiles {
   }
 
  private:
-  static constexpr int32_t kNotMade = -1, kNotTile = -2;
+  static constexpr int32_t kNotMade = -1, kNotTile = -2, kNone = -3;
 
-  // The item's picture, or nullptr when its glyph inks outside its advance,
-  // it is underlined or it is a tab (whose width depends on where it stands).
-  const uint32_t* tile(const Item& it, const FontMetrics& m) {
-    if (it.underline || it.tab || it.advance <= 0) return nullptr;
+  // Where the item's picture starts in m_pixels, or kNone when its glyph
+  // inks outside its advance, it is underlined or it is a tab (whose width
+  // depends on where it stands).
+  int32_t tile(const Item& it, const FontMetrics& m) {
+    if (it.underline || it.tab || it.advance <= 0) return kNone;
     int32_t& at = m_at[it.ch];
-    if (at == kNotTile) return nullptr;
+    if (at == kNotTile) return kNone;
     if (at == kNotMade) {
       const GlyphImage& g = run_glyphs()[it.ch];
       const bool inked = g.width > 0 && g.height > 0;
       if (inked && (g.left < 0 || g.left + g.width > it.advance)) {
         at = kNotTile;
-        return nullptr;
+        return kNone;
       }
       Surface picture;
       picture.resize(it.advance, m.height, m_bk);
@@ -222,7 +224,7 @@ class GlyphTiles {
       m_widths[it.ch] = it.advance;
       m_pixels.insert(m_pixels.end(), picture.pixels.begin(), picture.pixels.end());
     }
-    return m_widths[it.ch] == it.advance ? m_pixels.data() + at : nullptr;
+    return m_widths[it.ch] == it.advance ? at : kNone;
   }
 
   void reset(const FontMetrics& m, uint32_t text, uint32_t bk) {
