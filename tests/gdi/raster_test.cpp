@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cstdlib>
 #include <vector>
 
@@ -380,8 +379,10 @@ TEST(LineAgain, ALineDrawnOverItselfChangesAndDamagesNothing) {
   win16::gdi::take_damage(hdc);
 
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y);
-    for (const RECT& r : c.before) PatBlt(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, BLACKNESS);
+    SCOPED_TRACE(testing::Message()
+                 << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y);
+    for (const RECT& r : c.before)
+      PatBlt(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, BLACKNESS);
     win16::gdi::take_damage(hdc);
     MoveTo(hdc, c.from.x, c.from.y);
     LineTo(hdc, c.to.x, c.to.y);
@@ -394,7 +395,8 @@ TEST(LineAgain, ALineDrawnOverItselfChangesAndDamagesNothing) {
     const int from = across ? std::min(c.from.x, c.to.x + 1) : c.from.y;
     const int to = across ? std::max(c.from.x, c.to.x - 1) : c.to.y - 1;
     for (int i = from; i <= to; ++i)
-      EXPECT_EQ(across ? GetPixel(hdc, i, c.from.y) : GetPixel(hdc, c.from.x, i), RGB(0, 0, 0)) << i;
+      EXPECT_EQ(across ? GetPixel(hdc, i, c.from.y) : GetPixel(hdc, c.from.x, i), RGB(0, 0, 0))
+          << i;
   }
   win16::gdi::destroy_dc(hdc);
 }

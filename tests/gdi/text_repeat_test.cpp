@@ -325,7 +325,9 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
     RECT r{0, 0, kW, kH};
     switch (step.kind) {
       case kAt: TextOut(hdc, step.x, 2, step.text, static_cast<int>(strlen(step.text))); break;
-      case kCentred: DrawText(hdc, step.text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE); break;
+      case kCentred:
+        DrawText(hdc, step.text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        break;
       case kClipped: {
         RECT narrow{0, 0, step.x, kH};  // the text is wider: its cell is cut
         DrawText(hdc, step.text, -1, &narrow, DT_SINGLELINE);

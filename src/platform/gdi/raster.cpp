@@ -131,9 +131,8 @@ int first_other(const uint32_t* p, int n, uint32_t pixel) {
 // The pixels of such a line: from a towards b, b left out, within clip.
 RECT straight_span(POINT a, POINT b, const RECT& clip) {
   if (a.x == b.x && a.y == b.y) return RECT{0, 0, 0, 0};
-  const RECT span = a.y == b.y
-                        ? RECT{std::min(a.x, b.x + 1), a.y, std::max(a.x + 1, b.x), a.y + 1}
-                        : RECT{a.x, std::min(a.y, b.y + 1), a.x + 1, std::max(a.y + 1, b.y)};
+  const RECT span = a.y == b.y ? RECT{std::min(a.x, b.x + 1), a.y, std::max(a.x + 1, b.x), a.y + 1}
+                               : RECT{a.x, std::min(a.y, b.y + 1), a.x + 1, std::max(a.y + 1, b.y)};
   return rect_intersect(span, clip);
 }
 
@@ -287,8 +286,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
 COLORREF GetPixel(HDC hdc, int x, int y) {
   Dc* dc = registry().dc(hdc);
   POINT p;
-  if (dc == nullptr || !win16::gdi::drawable_point(*dc, x, y, &p))
-    return win16::gdi::kInvalidColor;
+  if (dc == nullptr || !win16::gdi::drawable_point(*dc, x, y, &p)) return win16::gdi::kInvalidColor;
   return win16::gdi::colorref_from_pixel(dc->target.surface->at(p.x, p.y));
 }
 
@@ -296,8 +294,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   WIN16_TRACE(gdi, "SetPixel hdc=0x%04X x=%d y=%d color=0x%06X", hdc, x, y, color);
   Dc* dc = registry().dc(hdc);
   POINT p;
-  if (dc == nullptr || !win16::gdi::drawable_point(*dc, x, y, &p))
-    return win16::gdi::kInvalidColor;
+  if (dc == nullptr || !win16::gdi::drawable_point(*dc, x, y, &p)) return win16::gdi::kInvalidColor;
   win16::gdi::fill_pixels(*dc, RECT{p.x, p.y, p.x + 1, p.y + 1}, win16::gdi::to_pixel(color));
   return color & 0x00FFFFFF;
 }

@@ -277,8 +277,8 @@ struct CachedRun {
 constexpr size_t kCachedRuns = 8;
 constexpr long kMaxCachedCell = 256 * 64;  // pixels; larger runs are drawn directly
 
-void make_run_key(const Items& items, int extent, uint32_t text, uint32_t bk,
-                  const FontMetrics& m, RunKey* key) {
+void make_run_key(const Items& items, int extent, uint32_t text, uint32_t bk, const FontMetrics& m,
+                  RunKey* key) {
   key->text = text;
   key->bk = bk;
   key->generation = m.generation;
@@ -348,6 +348,7 @@ class CellCache {
     m_next_seen = (m_next_seen + 1) % kCachedRuns;
     return nullptr;
   }
+
   // Frees the kept cells (the keys noted stay).
   void release() {
     for (CachedRun& r : m_runs) {
@@ -487,9 +488,8 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
   }
   if (rect_empty(ink_clip)) return;
   Changes changed;
-  const bool placed =
-      g_text_memory &&
-      placed_changes(s, origin.x, origin.y, items, extent, clip, ink_clip, text, bk, &changed);
+  const bool placed = g_text_memory && placed_changes(s, origin.x, origin.y, items, extent, clip,
+                                                      ink_clip, text, bk, &changed);
   if (placed && changed.empty()) return;  // already there
 
   const uint64_t before = s.stamp;
@@ -821,8 +821,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int nCount) {
   static win16::gdi::Items items;  // reused: one text at a time, no allocation per call
   win16::gdi::plain_items(lpString, nCount, &items);
   win16::gdi::draw_run(*dc, win16::gdi::clamp_coord(x), win16::gdi::clamp_coord(y), items,
-                       win16::gdi::run_extent(items),
-                       win16::gdi::drawable_rect(*dc));
+                       win16::gdi::run_extent(items), win16::gdi::drawable_rect(*dc));
   return TRUE;
 }
 

@@ -139,7 +139,8 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
   // keeps its place: only those that differ count, and runs of them apart
   // make separate parts (two figures on one line, each changing at its end).
   bool in_place = n == old_n;
-  for (size_t i = head; in_place && i < n - tail; ++i) in_place = old[i].advance == items[i].advance;
+  for (size_t i = head; in_place && i < n - tail; ++i)
+    in_place = old[i].advance == items[i].advance;
   if (in_place) {
     int lo = INT_MAX, hi = INT_MIN;
     for (size_t i = head; i < n - tail; pen += items[i].advance, ++i) {
