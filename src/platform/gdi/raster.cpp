@@ -124,11 +124,8 @@ int first_other(const uint32_t* p, int n, uint32_t pixel) {
   return i;
 }
 
-// A one-pixel horizontal or vertical line over the pixels of span; gives
-// the rectangle of the pixels it changed. Pixels already of the colour are
-// not written: a line drawn again over itself (a face's dividers, every
-// second) changes nothing and damages nothing.
-// The pixels of such a line: from a towards b, b left out, within clip.
+// The pixels of a one-pixel horizontal or vertical line from a towards b,
+// b left out, within clip.
 RECT straight_span(POINT a, POINT b, const RECT& clip) {
   if (a.x == b.x && a.y == b.y) return RECT{0, 0, 0, 0};
   const RECT span = a.y == b.y ? RECT{std::min(a.x, b.x + 1), a.y, std::max(a.x + 1, b.x), a.y + 1}
@@ -136,6 +133,10 @@ RECT straight_span(POINT a, POINT b, const RECT& clip) {
   return rect_intersect(span, clip);
 }
 
+// Such a line over the pixels of span; gives the rectangle of the pixels it
+// changed. Pixels already of the colour are not written: a line drawn again
+// over itself (a face's dividers, every second) changes nothing and damages
+// nothing.
 RECT draw_straight_line(Surface& s, const RECT& span, uint32_t pixel) {
   if (rect_empty(span)) return RECT{0, 0, 0, 0};
   const Surface& seen = s;

@@ -114,6 +114,16 @@ RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const
 
 namespace {
 
+// Rectangle r of an opaque run's cell, drawn as the whole cell is: the
+// background, then every glyph of the run clipped to r.
+void draw_opaque_part(Surface& s, int pen_x, int baseline, const Items& items, const RECT& r,
+                      const uint32_t* ramp, uint32_t text, uint32_t bk) {
+  if (rect_empty(r)) return;
+  for (int row = r.top; row < r.bottom; ++row)
+    std::fill(s.row(row) + r.left, s.row(row) + r.right, bk);
+  blend_glyphs(s, pen_x, baseline, items, r, ramp, text);
+}
+
 // Opaque pictures of single glyphs in one colour pair, each as wide as its
 // advance and a cell high. An item whose glyph inks within its own advance,
 // not underlined, and into whose column no other glyph's ink reaches, looks
@@ -132,10 +142,7 @@ class GlyphTiles {
     const uint32_t* ramp = ramp_for(text, bk);
     RECT plain{0, 0, 0, 0};  // columns drawn as ever, gathered
     const auto draw_plain = [&] {
-      if (plain.left >= plain.right) return;
-      for (int row = plain.top; row < plain.bottom; ++row)
-        std::fill(s.row(row) + plain.left, s.row(row) + plain.right, bk);
-      blend_glyphs(s, x, top + m.ascent, items, plain, ramp, text);
+      draw_opaque_part(s, x, top + m.ascent, items, plain, ramp, text, bk);
       plain.left = plain.right = 0;
     };
     if (items.size() > kMaxKeyItems) {
@@ -359,8 +366,8 @@ class CellCache {
 
   // Keeps the cell of the run find() last looked up, from `drawn` (the cell's
   // rectangle on surface s, holding the run just drawn whole), or rendered
-  // when `drawn` is nullptr.
-  void keep(const Items& items, const Surface& s, const RECT* drawn) {
+  // when `drawn` is nullptr; gives the cell.
+  const Surface* keep(const Items& items, const Surface& s, const RECT* drawn) {
     const FontMetrics& m = system_font_metrics();
     CachedRun* slot = &m_runs[0];
     for (CachedRun& r : m_runs)
@@ -373,11 +380,12 @@ class CellCache {
       for (int row = 0; row < m.height; ++row)
         std::memcpy(slot->cell.row(row), s.row(drawn->top + row) + drawn->left,
                     static_cast<size_t>(width) * sizeof(uint32_t));
-      return;
+      return &slot->cell;
     }
     slot->cell.resize(width, m.height, m_key.bk);
     blend_glyphs(slot->cell, 0, m.ascent, items, RECT{0, 0, width, m.height},
                  ramp_for(m_key.text, m_key.bk), m_key.text);
+    return &slot->cell;
   }
 
  private:
@@ -499,8 +507,8 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
   bool wanted = false;
   const Surface* finished = cacheable ? cells().find(items, text, bk, extent, &wanted) : nullptr;
   if (wanted && !rect_equal(ink_clip, cell)) {
-    cells().keep(items, s, nullptr);  // not all of it is visible here: rendered
-    finished = cells().find(items, text, bk, extent, &wanted);
+    finished = cells().keep(items, s, nullptr);  // not all of it is visible here: rendered
+    wanted = false;
   }
   if (finished != nullptr && placed) {
     for (int i = 0; i < changed.count; ++i)
@@ -514,11 +522,8 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
       changed.add(ink_clip);
     }
     for (int i = 0; i < changed.count; ++i) {
-      const RECT& r = changed.part[i];
-      for (int row = r.top; row < r.bottom; ++row)
-        std::fill(s.row(row) + r.left, s.row(row) + r.right, bk);
-      blend_glyphs(s, origin.x, origin.y + m.ascent, items, r, ramp, text);
-      damage = rect_union(damage, r);
+      draw_opaque_part(s, origin.x, origin.y + m.ascent, items, changed.part[i], ramp, text, bk);
+      damage = rect_union(damage, changed.part[i]);
     }
     if (wanted) cells().keep(items, s, &cell);  // the surface now shows the whole cell
   }

@@ -93,8 +93,9 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
 //
 // placed_changes() tells, when the surface still shows the run last drawn
 // there, where drawing this run changes the cell: true with nothing changed
-// for the very same run, false when the spot is not known. Whoever draws an opaque run calls
-// remember_placed() after, with the surface's stamp from before.
+// for the very same run, false when the spot is not known. Whoever draws an
+// opaque run calls remember_placed() after, with the surface's stamp from
+// before.
 bool placed_changes(const Surface& s, int x, int y, const Items& items, int extent,
                     const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
                     Changes* changed);

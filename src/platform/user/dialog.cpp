@@ -8,7 +8,6 @@
 // loop does, run_modal() dispatches every message of the process, so the
 // owner keeps getting its timer ticks and paints (its input is dropped while
 // it is disabled).
-
 #include <algorithm>
 
 #include "gdi/gdi_internal.h"

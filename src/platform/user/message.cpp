@@ -172,11 +172,11 @@ bool next_message(MSG* out, HWND filter, UINT min, UINT max, bool wait) {
   State& s = state();
   bool slept_on_empty = false;
   for (;;) {
-    // The descriptor is read only when there may be something in it; what
-    // a round trip read in is taken either way, except right after a sleep
-    // that began with nothing read.
-    // A loop kept busy (other processes' messages are taken after timers)
-    // looks at the clock then too.
+    // The descriptor is read only when there may be something in it, or now
+    // and then while messages keep coming without a wait (such a busy loop,
+    // where other processes' messages come after timers, also looks at the
+    // clock each time); what a round trip read in is taken either way,
+    // except right after a sleep that began with nothing read.
     const bool busy = s.taken_without_wait >= kTakenBetweenReads;
     bool read_display = std::exchange(s.display_readable, false) || busy;
     if (read_display) s.taken_without_wait = 0;
