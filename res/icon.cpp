@@ -1,6 +1,7 @@
 // icon.cpp - the program's icon, TAVRIN: a little clock showing 12:00 on a
 // four-digit display with a colon. 32 by 32 pixels in the colours of the
-// 16-colour palette, drawn once, on the first request, into a static image.
+// 16-colour palette, drawn when the program is compiled: the image is
+// read-only data, shared by every copy of the program.
 #include <strings.h>
 
 #include <cstdint>
@@ -20,9 +21,9 @@ constexpr uint32_t kRed = 0xFFFF0000;  // lit segments and the colon
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 struct Image {
-  uint32_t argb[kSize * kSize];
+  uint32_t argb[kSize * kSize] = {};
 
-  void fill(int left, int top, int right, int bottom, uint32_t colour) {
+  constexpr void fill(int left, int top, int right, int bottom, uint32_t colour) {
     for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x) argb[y * kSize + x] = colour;
   }
@@ -46,7 +47,7 @@ constexpr unsigned kDigitSegments[10] = {
 
 // A digit 5 pixels wide and 11 high with its top-left corner at x, y; unlit
 // segments stay the display's black.
-void draw_digit(Image& image, int x, int y, int digit) {
+constexpr void draw_digit(Image& image, int x, int y, int digit) {
   const unsigned lit = kDigitSegments[digit];
   auto segment = [&](unsigned bit, int l, int t, int r, int b) {
     if (lit & bit) image.fill(x + l, y + t, x + r, y + b, kRed);
@@ -60,7 +61,7 @@ void draw_digit(Image& image, int x, int y, int digit) {
   segment(G, 1, 5, 4, 6);
 }
 
-Image draw_icon() {
+constexpr Image draw_icon() {
   Image image;
   image.fill(0, 0, kSize, kSize, kClear);
   // The case: silver, lit from the top left, with a black outline.
@@ -89,8 +90,8 @@ Image draw_icon() {
 }  // namespace
 
 extern "C" const Win16Icon* win16_find_icon(const char* name) {
-  static const Image image = draw_icon();
-  static const Win16Icon icon = {"TAVRIN", kSize, kSize, image.argb};
+  static constexpr Image image = draw_icon();
+  static constexpr Win16Icon icon = {"TAVRIN", kSize, kSize, image.argb};
   if (name == nullptr || strcasecmp(name, icon.name) != 0) return nullptr;
   return &icon;
 }

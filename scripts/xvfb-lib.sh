@@ -25,6 +25,14 @@ start_xvfb() {
 stop_xvfb() {
   [ -n "${XVFB_PID:-}" ] || return 0
   kill "$XVFB_PID" 2>/dev/null || true
+  # Xvfb can miss a TERM that comes just before it goes to sleep: killed
+  # when it has not gone after five seconds.
+  local i
+  for i in $(seq 100); do
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -9 "$XVFB_PID" 2>/dev/null || true
   wait "$XVFB_PID" 2>/dev/null || true
   XVFB_PID=""
 }

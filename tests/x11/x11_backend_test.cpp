@@ -128,10 +128,21 @@ class Xvfb {
     return true;
   }
 
+  // Xvfb can miss a SIGTERM that comes just before it goes to sleep (it
+  // then sleeps until a client talks to it): it is killed when it has not
+  // gone after a while.
   void stop() {
     if (m_pid <= 0) return;
     kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (waitpid(m_pid, nullptr, WNOHANG) == 0) {
+      if (Clock::now() >= deadline) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        break;
+      }
+      poll(nullptr, 0, 10);
+    }
     m_pid = 0;
   }
 

@@ -136,8 +136,9 @@ class FontEngine {
   bool m_found = false;        // a font file is chosen: m_file
   std::string m_pattern = kPattern;
   std::string m_file;
-  std::string m_cache_path;  // "" for the default place
-  FontCacheEntry m_entry;    // what the cache holds, or will, for this font
+  std::string m_cache_path;        // "" for the default place
+  FontCacheEntry m_entry;          // what the cache holds, or will, for this font
+  bool m_watched_dropped = false;  // m_entry's recorded states given back
   FontSource m_source = FontSource::box;
   std::string m_match_error;  // why fontconfig gave no answer, if it could not
   bool m_tried = false;
@@ -210,6 +211,7 @@ void FontEngine::open() {
   std::string path = cache_path();
   if (std::optional<FontCacheEntry> kept = read_font_cache(path, identity())) {
     m_entry = std::move(*kept);
+    m_watched_dropped = false;
     m_file = m_entry.file;
     m_found = true;
     // Measured at this resolution, the file opened then and is unchanged
@@ -232,6 +234,7 @@ void FontEngine::open() {
 
 bool FontEngine::ask_fontconfig() {
   m_entry = FontCacheEntry{};
+  m_watched_dropped = false;
   FontMatch match = match_font(m_pattern);
   m_match_error = match.error;
   // The best match first; the rest of the sorted list if its file fails.
@@ -260,7 +263,12 @@ bool FontEngine::take_kept_measure() {
   m_metrics.dpi = m_dpi;
   std::copy(m_entry.advances.begin(), m_entry.advances.end(), m_advance.begin());
   for (auto& [byte, g] : m_entry.glyphs) keep_glyph(byte, std::move(g));
-  m_entry.glyphs.clear();  // they live in m_glyphs now
+  // The glyphs live in m_glyphs now. The recorded states are only written
+  // out again, and the cache is whole: both are given back (every copy of
+  // the program would keep them for nothing).
+  std::vector<std::pair<uint8_t, GlyphImage>>().swap(m_entry.glyphs);
+  std::vector<std::string>().swap(m_entry.watched);
+  m_watched_dropped = true;
   return true;
 }
 
@@ -274,8 +282,10 @@ void FontEngine::keep_measure() {
   for (int c = 0; c < 256; ++c)
     if (m_glyph_slot[c] != 0)
       m_entry.glyphs.emplace_back(static_cast<uint8_t>(c), m_glyphs[m_glyph_slot[c] - 1]);
-  write_font_cache(cache_path(), identity(), m_entry);
-  m_entry.glyphs.clear();
+  // Without the recorded states the cache would hold whatever changes; the
+  // next start, which reads them again, writes it.
+  if (!m_watched_dropped) write_font_cache(cache_path(), identity(), m_entry);
+  std::vector<std::pair<uint8_t, GlyphImage>>().swap(m_entry.glyphs);
 }
 
 int cell_limit(int dpi) {

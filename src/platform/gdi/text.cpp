@@ -114,6 +114,24 @@ RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const
 
 namespace {
 
+// Copies n pixels; a glyph's few columns without a call to the library.
+inline void copy_pixels(uint32_t* to, const uint32_t* from, int n) {
+#ifdef __SSE2__
+  if (n >= 4 && n <= 8) {  // two four-pixel moves, overlapping when n < 8
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), tail);
+    return;
+  }
+#endif
+  if (n < 4) {
+    for (int i = 0; i < n; ++i) to[i] = from[i];
+    return;
+  }
+  std::memcpy(to, from, static_cast<size_t>(n) * sizeof(uint32_t));
+}
+
 // Rectangle r of an opaque run's cell, drawn as the whole cell is: the
 // background, then every glyph of the run clipped to r.
 void draw_opaque_part(Surface& s, int pen_x, int baseline, const Items& items, const RECT& r,
@@ -160,7 +178,10 @@ class GlyphTiles {
     int pens[kMaxKeyItems + 1];
     pens[0] = x;
     for (size_t i = 0; i < n; ++i) pens[i + 1] = pens[i] + items[i].advance;
+    RECT reach = parts.part[0];
+    for (int p = 1; p < parts.count; ++p) reach = rect_union(reach, parts.part[p]);
     const auto meets = [&](size_t i) {
+      if (pens[i] >= reach.right || pens[i + 1] <= reach.left) return false;
       for (int p = 0; p < parts.count; ++p)
         if (pens[i] < parts.part[p].right && pens[i + 1] > parts.part[p].left) return true;
       return false;
@@ -189,11 +210,9 @@ class GlyphTiles {
         draw_plain();
         const uint32_t* picture = m_pixels.data() + pictures[i] + (left - pens[i]);
         const int width = items[i].advance;
-        for (int row = r.top; row < r.bottom; ++row) {
-          const uint32_t* from = picture + static_cast<size_t>(row - top) * width;
-          uint32_t* to = s.row(row) + left;
-          for (int col = 0; col < right - left; ++col) to[col] = from[col];
-        }
+        for (int row = r.top; row < r.bottom; ++row)
+          copy_pixels(s.row(row) + left, picture + static_cast<size_t>(row - top) * width,
+                      right - left);
       }
       draw_plain();
     }
@@ -276,10 +295,24 @@ struct RunKey {
   }
 };
 
+// A cell kept whole, or only the columns where the run is seen to change
+// when drawn over the one before it (a clock's colon and what moves with it):
+// `cell` holds columns [from, from + cell.width) of the run's cell.
 struct CachedRun {
   RunKey key;
   Surface cell;
+  int from = 0;
   uint64_t used = 0;
+
+  bool whole() const { return from == 0 && cell.width == key.extent; }
+  // Whether the columns kept hold all of parts, for a cell whose left edge
+  // stands at x.
+  bool holds(const Changes& parts, int x) const {
+    for (int i = 0; i < parts.count; ++i)
+      if (parts.part[i].left < x + from || parts.part[i].right > x + from + cell.width)
+        return false;
+    return true;
+  }
 };
 constexpr size_t kCachedRuns = 8;
 constexpr long kMaxCachedCell = 256 * 64;  // pixels; larger runs are drawn directly
@@ -318,21 +351,28 @@ bool same_shape(const RunKey& a, const RunKey& b, const Items& b_items, int heig
 // that differs least, by redrawing the columns that differ.
 class CellCache {
  public:
-  // The run's cell, or nullptr; *wanted then says whether to keep() it.
-  const Surface* find(const Items& items, uint32_t text, uint32_t bk, int width, bool* wanted) {
+  // The run's cell (perhaps only some columns of it), or nullptr; *wanted
+  // then says whether to keep() it.
+  CachedRun* find(const Items& items, uint32_t text, uint32_t bk, int width, bool* wanted) {
     const FontMetrics& m = system_font_metrics();
     make_run_key(items, width, text, bk, m, &m_key);
     *wanted = false;
     for (CachedRun& r : m_runs) {
       if (r.used != 0 && r.key == m_key) {
         r.used = ++m_clock;
-        return &r.cell;
+        return &r;
       }
     }
+    // A cell of the same shape is made this run's when the columns it keeps
+    // hold where the two differ; one that does not counts as seen.
     CachedRun* nearest = nullptr;
     Changes changed, least;
     for (CachedRun& r : m_runs) {
       if (r.used == 0 || !same_shape(r.key, m_key, items, m.height, &changed)) continue;
+      if (!r.holds(changed, 0)) {
+        *wanted = true;
+        continue;
+      }
       if (nearest == nullptr || changed.area() < least.area()) {
         nearest = &r;
         least = changed;
@@ -342,16 +382,21 @@ class CellCache {
       // The nearest cell becomes this run's.
       nearest->key = m_key;
       nearest->used = ++m_clock;
-      tiles().draw(nearest->cell, 0, 0, items, least, m_key.text, m_key.bk);
-      return &nearest->cell;
+      for (int i = 0; i < least.count; ++i)
+        least.part[i] = rect_offset(least.part[i], -nearest->from, 0);
+      tiles().draw(nearest->cell, -nearest->from, 0, items, least, m_key.text, m_key.bk);
+      *wanted = false;
+      return nearest;
     }
-    for (const RunKey& k : m_seen) {
-      if (k == m_key || same_shape(k, m_key, items, m.height, nullptr)) {
+    if (*wanted) return nullptr;
+    const Shape shape = Shape::of(m_key);
+    for (const Shape& k : m_seen) {
+      if (k == shape) {
         *wanted = true;
         return nullptr;
       }
     }
-    m_seen[m_next_seen] = m_key;
+    m_seen[m_next_seen] = shape;
     m_next_seen = (m_next_seen + 1) % kCachedRuns;
     return nullptr;
   }
@@ -361,36 +406,67 @@ class CellCache {
     for (CachedRun& r : m_runs) {
       r.used = 0;
       r.cell = Surface();
+      r.from = 0;
     }
   }
 
-  // Keeps the cell of the run find() last looked up, from `drawn` (the cell's
-  // rectangle on surface s, holding the run just drawn whole), or rendered
-  // when `drawn` is nullptr; gives the cell.
-  const Surface* keep(const Items& items, const Surface& s, const RECT* drawn) {
+  // Keeps the cell of the run find() last looked up: rendered whole when
+  // `drawn` is nullptr, else columns [from, to) of it taken from `drawn`
+  // (the cell's rectangle on surface s, which shows the run just drawn).
+  // The run's slot when it has one (a cell kept in part, widened), else the
+  // one used longest ago. Gives the cell.
+  CachedRun* keep(const Items& items, const Surface& s, const RECT* drawn, int from = 0,
+                  int to = -1) {
     const FontMetrics& m = system_font_metrics();
     CachedRun* slot = &m_runs[0];
     for (CachedRun& r : m_runs)
       if (r.used < slot->used) slot = &r;
+    for (CachedRun& r : m_runs)
+      if (r.used != 0 && r.key == m_key) slot = &r;
     slot->key = m_key;
     slot->used = ++m_clock;
     const int width = m_key.extent;
     if (drawn != nullptr) {
-      slot->cell.resize(width, m.height, 0);
+      if (to < 0) to = width;
+      slot->from = from;
+      slot->cell.resize(to - from, m.height, 0);
       for (int row = 0; row < m.height; ++row)
-        std::memcpy(slot->cell.row(row), s.row(drawn->top + row) + drawn->left,
-                    static_cast<size_t>(width) * sizeof(uint32_t));
-      return &slot->cell;
+        std::memcpy(slot->cell.row(row), s.row(drawn->top + row) + drawn->left + from,
+                    static_cast<size_t>(to - from) * sizeof(uint32_t));
+      return slot;
     }
+    slot->from = 0;
     slot->cell.resize(width, m.height, m_key.bk);
     blend_glyphs(slot->cell, 0, m.ascent, items, RECT{0, 0, width, m.height},
                  ramp_for(m_key.text, m_key.bk), m_key.text);
-    return &slot->cell;
+    return slot;
+  }
+
+  // Keeps only columns [from, to) of a whole cell.
+  void narrow(CachedRun* r, int from, int to) {
+    Surface part;
+    part.resize(to - from, r->cell.height, 0);
+    for (int row = 0; row < part.height; ++row)
+      std::memcpy(part.row(row), r->cell.row(row) + from,
+                  static_cast<size_t>(to - from) * sizeof(uint32_t));
+    r->cell = std::move(part);
+    r->from = from;
   }
 
  private:
   CachedRun m_runs[kCachedRuns];
-  RunKey m_seen[kCachedRuns];  // keys noted without a cell, oldest replaced first
+  // What a run seen counts by: a run of the same shape is seen again.
+  struct Shape {
+    uint32_t text = 0, bk = 0, generation = 0;
+    int extent = 0;
+    uint32_t count = 0;
+
+    static Shape of(const RunKey& k) {
+      return Shape{k.text, k.bk, k.generation, k.extent, k.count};
+    }
+    bool operator==(const Shape&) const = default;
+  };
+  Shape m_seen[kCachedRuns];  // runs noted without a cell, oldest replaced first
   size_t m_next_seen = 0;
   RunKey m_key;
   uint64_t m_clock = 0;
@@ -505,27 +581,51 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
   const bool cacheable = g_text_memory && static_cast<long>(extent) * m.height <= kMaxCachedCell &&
                          items.size() <= kMaxKeyItems;
   bool wanted = false;
-  const Surface* finished = cacheable ? cells().find(items, text, bk, extent, &wanted) : nullptr;
+  CachedRun* finished = cacheable ? cells().find(items, text, bk, extent, &wanted) : nullptr;
+  // Where a placed run changes, in its cell's columns: a narrow span is all
+  // that a cell of it needs to hold.
+  int from = 0, to = extent;
+  if (placed) {
+    RECT reach = changed.part[0];
+    for (int i = 1; i < changed.count; ++i) reach = rect_union(reach, changed.part[i]);
+    if (2 * (reach.right - reach.left) <= extent) {
+      from = reach.left - origin.x;
+      to = reach.right - origin.x;
+    }
+  }
+  if (finished != nullptr && !finished->whole() &&
+      !(placed && finished->holds(changed, origin.x))) {
+    // The columns kept do not hold what changes here: drawn directly, and
+    // kept wider when the cell is placed again.
+    if (placed) {
+      from = std::min(from, finished->from);
+      to = std::max(to, finished->from + finished->cell.width);
+      wanted = true;
+    }
+    finished = nullptr;
+  }
   if (wanted && !rect_equal(ink_clip, cell)) {
     finished = cells().keep(items, s, nullptr);  // not all of it is visible here: rendered
     wanted = false;
   }
   if (finished != nullptr && placed) {
+    if (finished->whole() && to - from < extent) cells().narrow(finished, from, to);
+    const POINT at{origin.x + finished->from, origin.y};
     for (int i = 0; i < changed.count; ++i)
-      damage = rect_union(damage, copy_rect(s, *finished, origin, changed.part[i]));
+      damage = rect_union(damage, copy_rect(s, finished->cell, at, changed.part[i]));
   } else if (finished != nullptr) {
-    damage = copy_cell(s, *finished, origin.x, origin.y, ink_clip);
+    damage = copy_cell(s, finished->cell, origin.x, origin.y, ink_clip);
   } else {
-    const uint32_t* ramp = ramp_for(text, bk);
-    if (!placed) {
-      changed.count = 0;
-      changed.add(ink_clip);
+    if (placed) {
+      // The changed columns, from the glyphs' pictures where they can be.
+      tiles().draw(s, origin.x, origin.y, items, changed, text, bk);
+      for (int i = 0; i < changed.count; ++i) damage = rect_union(damage, changed.part[i]);
+    } else {
+      draw_opaque_part(s, origin.x, origin.y + m.ascent, items, ink_clip, ramp_for(text, bk), text,
+                       bk);
+      damage = ink_clip;
     }
-    for (int i = 0; i < changed.count; ++i) {
-      draw_opaque_part(s, origin.x, origin.y + m.ascent, items, changed.part[i], ramp, text, bk);
-      damage = rect_union(damage, changed.part[i]);
-    }
-    if (wanted) cells().keep(items, s, &cell);  // the surface now shows the whole cell
+    if (wanted) cells().keep(items, s, &cell, from, to);  // the surface now shows the whole cell
   }
   if (g_text_memory)
     remember_placed(s, before, origin.x, origin.y, items, extent, clip, ink_clip, text, bk);
