@@ -6,7 +6,10 @@
 // turns: the face with both readings on, as on screen: every fourth pass
 // takes a reading, memory and disk by turns at one spot.
 // Each pass is one second later than the one before, as timer ticks are, so
-// the colon blinks and the minute turns as on screen.
+// the colon blinks and the minute turns as on screen; each pass is one
+// message's handling, as the message loop makes it. The free memory moves in
+// its last five or six digits from one reading to the next, as it does on a
+// desktop between two readings seconds apart.
 // Prints "KIND PASSES ns_per_pass". Under callgrind (face_pass.sh) only the
 // timed loop is counted, so the instruction total divided by PASSES is the
 // cost of one pass.
@@ -15,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -25,6 +30,7 @@
 
 #include "face/paint_face.h"
 #include "gdi/gdi_internal.h"
+#include "kernel/moment.h"
 #include "shared/clock_state.h"
 #include "testing.h"
 
@@ -67,13 +73,28 @@ int main(int argc, char** argv) {
   }
   ApplyFaceGeometry();
 
+  // Memory figures that change as a desktop's do, one file per reading.
+  char folder[] = "/tmp/bench_face.XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  std::vector<std::string> readings;
+  for (int i = 0; i < 16; i++) {
+    readings.push_back(std::string(folder) + "/meminfo" + std::to_string(i));
+    const long freeK = 6123456 + (i * 48271L) % 350000, swapK = 2048000 - (i * 7919L) % 90000;
+    if (FILE* f = std::fopen(readings.back().c_str(), "w")) {
+      std::fprintf(f, "MemTotal: 16303716 kB\nMemAvailable: %ld kB\nSwapTotal: 2097148 kB\n"
+                      "SwapFree: %ld kB\n", freeK, swapK);
+      std::fclose(f);
+    }
+  }
   int tick = 0;
-  auto nextSecond = [&tick] {
+  auto nextSecond = [&tick, &readings] {
     const int t = 14 * 3600 + 7 * 60 + tick++;
     win16::testing::set_fixed_time({2026, 12, 22, t / 3600 % 24, t / 60 % 60, t % 60});
+    win16::testing::set_meminfo_file(readings[static_cast<size_t>(tick) % readings.size()]);
   };
   for (int i = 0; i < 120; i++) {  // glyphs rendered, caches warm
     nextSecond();
+    const win16::kernel::Moment moment;
     PaintFace(hdc, force);
   }
 
@@ -83,7 +104,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < passes; i++) {
     nextSecond();
     auto t0 = std::chrono::steady_clock::now();
-    PaintFace(hdc, force);
+    {
+      const win16::kernel::Moment moment;
+      PaintFace(hdc, force);
+    }
     auto t1 = std::chrono::steady_clock::now();
     ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
   }
@@ -91,5 +115,7 @@ int main(int argc, char** argv) {
   std::sort(ns.begin(), ns.end());
   std::printf("%s\t%d\t%.0f\n", kind, passes, ns[ns.size() / 2]);
   win16::gdi::destroy_dc(hdc);
+  for (const std::string& r : readings) unlink(r.c_str());
+  rmdir(folder);
   return 0;
 }

@@ -1,5 +1,9 @@
 // The queue: order of posted, paint and timer messages, quitting, input
 // messages and their parameters, and the trace.
+#include <string>
+#include <vector>
+
+#include "common/test_env.h"
 #include "user_fixture.h"
 
 namespace {
@@ -49,6 +53,44 @@ TEST_F(MessageTest, PostQuitEndsGetMessageAfterWhatWasPostedBefore) {
   EXPECT_FALSE(GetMessage(&m, 0, 0, 0));
   EXPECT_EQ(m.message, WM_QUIT);
   EXPECT_EQ(m.wParam, 3);
+}
+
+// The memory figures a window reads while handling one message come from
+// one reading; the next message, or a call outside any, reads again.
+TEST_F(MessageTest, OneHandlingReadsTheMemoryFiguresOnce) {
+  tavrin_test::TempDir dir;
+  const std::string file = dir.file("meminfo");
+  const auto figures = [&](int free_kb) {
+    tavrin_test::write_file(file, "MemAvailable: " + std::to_string(free_kb) + " kB\nSwapFree: 10 kB\n");
+  };
+  figures(100);
+  win16::testing::set_meminfo_file(file);
+  HWND hwnd = make_popup(0, 0, 10, 10);
+  std::vector<QWORD> seen;
+  hook = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (msg == WM_USER) {
+      seen.push_back(GlobalCompact(0));
+      figures(200);
+      seen.push_back(GetFreeSpace(0));
+      SendMessage(h, WM_USER + 1, 0, 0);  // within the same handling
+      return 0;
+    }
+    if (msg == WM_USER + 1 || msg == WM_USER + 2) {
+      seen.push_back(GlobalCompact(0));
+      if (msg == WM_USER + 2) figures(300);
+      return 0;
+    }
+    return std::nullopt;
+  };
+  PostMessage(hwnd, WM_USER, 0, 0);
+  PostMessage(hwnd, WM_USER + 2, 0, 0);
+  win16::testing::pump_messages();
+  const QWORD k = 1024;
+  EXPECT_EQ(seen, (std::vector<QWORD>{100 * k, 110 * k, 100 * k, 200 * k}));
+  EXPECT_EQ(GlobalCompact(0), 300 * k) << "outside a handling the figures are read afresh";
+  figures(400);
+  EXPECT_EQ(GlobalCompact(0), 400 * k);
+  win16::testing::set_meminfo_file("");
 }
 
 TEST_F(MessageTest, GetMessageWithNothingToWaitForEndsInsteadOfHanging) {

@@ -132,12 +132,15 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
   if (head == n && head == old_n) return;  // the very same run
 
   const int height = system_font_metrics().height;
+  const int apart = system_font_metrics().ave_char_width;
   GlyphTable& glyphs = run_glyphs();
   int pen = x;
   for (size_t i = 0; i < head; ++i) pen += items[i].advance;
   // Between head and tail, when every item keeps its advance, each item
   // keeps its place: only those that differ count, and runs of them apart
-  // make separate parts (two figures on one line, each changing at its end).
+  // make separate parts (two figures on one line, each changing at its end);
+  // changes less than a character apart are one part (neighbouring digits,
+  // whose inks leave a column or two between them).
   bool in_place = n == old_n;
   for (size_t i = head; in_place && i < n - tail; ++i)
     in_place = old[i].advance == items[i].advance;
@@ -149,7 +152,7 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
       add_columns(glyphs, pen, old[i], &a, &b);
       add_columns(glyphs, pen, items[i], &a, &b);
       if (a >= b) continue;
-      if (lo < hi && a > hi) {
+      if (lo < hi && a > hi + apart) {
         changed->add(rect_intersect(RECT{lo, y, hi, y + height}, ink));
         lo = INT_MAX;
         hi = INT_MIN;

@@ -55,6 +55,8 @@ struct MemInfo {
   uint64_t swap_total = 0;
 };
 MemInfo parse_meminfo(std::string_view text);
+// The file's figures; while a message is handled, those of the first
+// reading in its moment (kernel/moment.h).
 MemInfo read_meminfo();
 // Memory figures from this file instead of /proc/meminfo ("" for the real one).
 void set_meminfo_file(const std::string& path);

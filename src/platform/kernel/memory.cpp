@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 
+#include "kernel/moment.h"
 #include "kernel_internal.h"
 #include "win16.h"
 
@@ -58,17 +59,24 @@ MemInfo parse_meminfo(std::string_view text) {
   };
   Field fields[] = {{"MemAvailable"}, {"MemFree"},  {"Buffers"},  {"Cached"},
                     {"SwapFree"},     {"MemTotal"}, {"SwapTotal"}};
-  while (!text.empty()) {
-    size_t eol = text.find('\n');
-    std::string_view line = text.substr(0, eol);
-    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-    size_t colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    std::string_view key = line.substr(0, colon);
-    for (Field& f : fields) {
-      if (f.seen || key != f.key) continue;
-      f.seen = parse_kib(line.substr(colon + 1), &f.value);
+  // Read every few seconds: each line's key is looked at once, by its
+  // length first (most lines are none of these).
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (eol == nullptr) eol = end;
+    const char* colon = p;
+    while (colon < eol && *colon != ':') ++colon;
+    if (colon < eol) {
+      const std::string_view key(p, static_cast<size_t>(colon - p));
+      for (Field& f : fields) {
+        if (f.seen || key.size() != f.key.size() || key != f.key) continue;
+        f.seen = parse_kib(std::string_view(colon + 1, static_cast<size_t>(eol - colon - 1)), &f.value);
+        break;
+      }
     }
+    p = eol + 1;
     // The figures that matter are there: the rest of the file can't change them.
     if (fields[0].seen && fields[4].seen && fields[5].seen && fields[6].seen) break;
   }
@@ -84,7 +92,19 @@ MemInfo parse_meminfo(std::string_view text) {
   return info;
 }
 
-MemInfo read_meminfo() {
+namespace {
+
+// The moment the process is in: each start and end of a message's handling
+// begins a new one; `depth` > 0 while one is handled.
+struct Moments {
+  unsigned depth = 0;
+  uint64_t now = 1;
+  uint64_t read_at = 0;  // the moment `reading` was taken in; 0: none
+  MemInfo reading;
+};
+Moments g_moments;
+
+MemInfo read_meminfo_file() {
   const std::string& chosen = meminfo_path();
   const char* path = chosen.empty() ? kProcMeminfo : chosen.c_str();
   int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -107,8 +127,31 @@ MemInfo read_meminfo() {
   return parse_meminfo(text);
 }
 
+}  // namespace
+
+MemInfo read_meminfo() {
+  Moments& m = g_moments;
+  if (m.depth == 0) return read_meminfo_file();
+  if (m.read_at != m.now) {
+    m.reading = read_meminfo_file();
+    m.read_at = m.now;
+  }
+  return m.reading;
+}
+
+void begin_moment() {
+  ++g_moments.depth;
+  ++g_moments.now;
+}
+
+void end_moment() {
+  if (g_moments.depth > 0) --g_moments.depth;
+  ++g_moments.now;
+}
+
 void set_meminfo_file(const std::string& path) {
   meminfo_path() = path;
+  g_moments.read_at = 0;
 }
 
 }  // namespace win16::kernel

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <utility>
 
+#include "kernel/moment.h"
 #include "timer.h"
 #include "trace/trace.h"
 #include "user_internal.h"
@@ -243,6 +244,7 @@ BOOL TranslateMessage(const MSG* lpMsg) {
 LRESULT DispatchMessage(const MSG* lpMsg) {
   using namespace win16::user;
   if (lpMsg == nullptr) return 0;
+  const win16::kernel::Moment moment;  // one handling, one look at the memory figures
   if (lpMsg->message == WM_TIMER && lpMsg->lParam != 0) {
     if (TIMERPROC proc = state().timers->callback(lpMsg->hwnd, lpMsg->wParam, lpMsg->lParam)) {
       trace_message("Dispatch", lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);

@@ -97,9 +97,10 @@ void keep_sigpipe_from_killing() {
 }
 
 // Pictures up to this size are written directly (put_rows): the clock's
-// tick, a few rows of a few characters, is far below it.
+// tick, a few rows of a few characters, is far below it, and a whole face
+// of two lines (a reading's pass changes both) within it.
 constexpr int kMaxRowsThroughXcb = 64;
-constexpr size_t kMaxBytesThroughXcb = 16 * 1024;
+constexpr size_t kMaxBytesThroughXcb = 64 * 1024;
 
 int clamp_extent(int v) {
   return std::clamp(v, 1, kMaxExtent);
