@@ -37,18 +37,21 @@ struct Surface {
     m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
   }
   uint32_t* row(int y) {
-    if (m_packed) unpack();
+    if (m_packed) [[unlikely]]
+      unpack();
     stamp = ++surface_clock;
     return m_pixels.data() + static_cast<size_t>(y) * width;
   }
   const uint32_t* row(int y) const {
-    if (m_packed) unpack();
+    if (m_packed) [[unlikely]]
+      unpack();
     return m_pixels.data() + static_cast<size_t>(y) * width;
   }
   uint32_t at(int x, int y) const { return row(y)[x]; }
   // All the pixels, rows one after the other.
   const std::vector<uint32_t>& pixels() const {
-    if (m_packed) unpack();
+    if (m_packed) [[unlikely]]
+      unpack();
     return m_pixels;
   }
 
