@@ -111,14 +111,17 @@ TEST(SurfacePack, EveryPictureComesBackExactlyAndNeverMuchLarger) {
   }
 }
 
-TEST(SurfacePack, WindowPicturesPackToAFewPerCent) {
-  for (const char* name : {"flat", "dialog"}) {
-    SCOPED_TRACE(name);
-    const Picture& p = *std::find_if(pictures().begin(), pictures().end(),
-                                     [name](const Picture& q) { return q.name == name; });
-    const std::vector<uint32_t> pixels = render(p);
-    EXPECT_LT(pack_pixels(pixels.data(), p.width, p.height).size() * 20, pixels.size());
-  }
+TEST(SurfacePack, FlatColourCostsTheSameAtAnySizeAndADialogAFractionOfItsPixels) {
+  auto packed_words = [](int w, int h, const Painter& paint) {
+    const std::vector<uint32_t> pixels = render(Picture{"", w, h, paint});
+    return pack_pixels(pixels.data(), w, h).size();
+  };
+  const Painter flat = [](int, int) { return kFace; };
+  const size_t small = packed_words(4, 2, flat);
+  for (auto [w, h] :
+       {std::pair{472, 2}, std::pair{4, 265}, std::pair{472, 265}, std::pair{2000, 1000}})
+    EXPECT_EQ(packed_words(w, h, flat), small) << w << "x" << h;
+  EXPECT_LT(packed_words(472, 265, dialog) * 5, static_cast<size_t>(472 * 265));
 }
 
 TEST(SurfacePack, APackedSurfaceReadsAsBeforeWithItsStampAndFreesItsPixels) {

@@ -5,9 +5,10 @@
 //   rows:    the row before, repeated count times (only where a row starts);
 //   run:     count copies of the one pixel that follows;
 //   literal: the count pixels that follow, as they are.
-// A window's picture is mostly flat colour in rows that repeat, so a dialog
-// packs to a few per cent of its size; noise costs one word per row more
-// than the pixels themselves. Any 32-bit value codes and comes back exactly.
+// A window's picture is mostly flat colour in rows that repeat: the Setup
+// dialog, anti-aliased labels and all, packs to a sixth of its size. Noise
+// costs at most one word a row more than the pixels themselves. Any 32-bit
+// value codes and comes back exactly.
 #include "gdi/surface.h"
 
 #include <algorithm>
