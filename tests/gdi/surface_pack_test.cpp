@@ -124,7 +124,7 @@ TEST(SurfacePack, FlatColourCostsTheSameAtAnySizeAndADialogAFractionOfItsPixels)
   EXPECT_LT(packed_words(472, 265, dialog) * 5, static_cast<size_t>(472 * 265));
 }
 
-TEST(SurfacePack, APackedSurfaceReadsAsBeforeWithItsStampAndFreesItsPixels) {
+TEST(SurfacePack, APackedSurfaceReadsAsBeforeAndKeepsItsStamp) {
   for (const Picture& p : pictures()) {
     SCOPED_TRACE(p.name);
     Surface s;
