@@ -61,7 +61,7 @@ TEST_F(ShapesTest, EllipseWithTheNullPenIsOnlyFilled) {
   Ellipse(hdc, 10, 5, 30, 25);
   EXPECT_EQ(at(10, 15), kRed);
   EXPECT_EQ(at(20, 5), kRed);
-  for (uint32_t p : surface().pixels) EXPECT_NE(p, kBlack);
+  for (uint32_t p : surface().pixels()) EXPECT_NE(p, kBlack);
 }
 
 TEST_F(ShapesTest, FocusRectangleDotsTheOutlineAndASecondCallTakesItAway) {
@@ -77,7 +77,7 @@ TEST_F(ShapesTest, FocusRectangleDotsTheOutlineAndASecondCallTakesItAway) {
   EXPECT_EQ(at(14, 4), kWhite);
   EXPECT_EQ(at(4, 10), kWhite);
   DrawFocusRect(hdc, &r);
-  for (uint32_t p : surface().pixels) EXPECT_EQ(p, kWhite);
+  for (uint32_t p : surface().pixels()) EXPECT_EQ(p, kWhite);
 }
 
 TEST_F(ShapesTest, CheckerAlternatesTwoColoursByPixelParity) {

@@ -22,7 +22,7 @@ using win16::gdi::take_damage;
 constexpr int kW = 200, kH = 24;
 
 std::vector<uint32_t> pixels(HDC hdc) {
-  return dc_surface(hdc)->pixels;
+  return dc_surface(hdc)->pixels();
 }
 
 // A fresh context with one text drawn in the given colours.

@@ -219,7 +219,7 @@ TEST_F(TextTest, DrawingTheSameTextTwiceChangesNothing) {
   TextOut(hdc, 3, 3, "12:07", 5);
   const Surface first = surface();
   TextOut(hdc, 3, 3, "12:07", 5);
-  EXPECT_EQ(surface().pixels, first.pixels);
+  EXPECT_EQ(surface().pixels(), first.pixels());
 }
 
 TEST_F(TextTest, TransparentTextLeavesTheBackgroundAlone) {

@@ -248,7 +248,7 @@ class GlyphTiles {
                      ramp_for(m_text, m_bk), m_text);
       at = static_cast<int32_t>(m_pixels.size());
       m_widths[it.ch] = it.advance;
-      m_pixels.insert(m_pixels.end(), picture.pixels.begin(), picture.pixels.end());
+      m_pixels.insert(m_pixels.end(), picture.pixels().begin(), picture.pixels().end());
     }
     return m_widths[it.ch] == it.advance ? at : kNone;
   }

@@ -300,9 +300,10 @@ bool wait_for_activity(bool queue_just_taken, bool* slept_on_empty) {
   s.timers->add_poll_fds(&fds);
   if (fds.empty()) return false;
   // What starting up used (the first face's buffers, the font's loading)
-  // goes back before the first sleep.
+  // goes back before the first sleep; so do the pixels of a surface packed
+  // for standing idle.
   static bool gave_back = false;
-  if (!gave_back) {
+  if (pack_idle_surfaces() || !gave_back) {
     gave_back = true;
     give_back_memory();
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gdi/gdi_internal.h"
+#include "trace/trace.h"
 #include "user_internal.h"
 
 namespace win16::user {
@@ -15,6 +16,11 @@ namespace win16::user {
 namespace {
 
 constexpr uint32_t kFramePixel = 0x000000;
+// A top-level surface this large (a dialog's) that nothing draws into or
+// shows again over this many sleeps of the message loop is packed; the
+// face, far smaller and drawn every second, is never looked at.
+constexpr size_t kPackedFrom = 64 * 1024;  // bytes of pixels
+constexpr int kIdleSleeps = 2;
 
 void fill(gdi::Surface& s, const RECT& r, const RECT& clip, uint32_t pixel) {
   RECT c = rect_intersect(rect_intersect(r, clip), RECT{0, 0, s.width, s.height});
@@ -160,7 +166,7 @@ void present(Window* top, const RECT& surface_rect) {
   RECT r = rect_intersect(surface_rect, RECT{0, 0, top->surface.width, top->surface.height});
   if (rect_empty(r)) return;
   const gdi::Surface& s = top->surface;
-  b->present(top->native, backend::PixelView{s.pixels.data(), s.width, s.height},
+  b->present(top->native, backend::PixelView{s.pixels().data(), s.width, s.height},
              backend::IntRect{r.left, r.top, r.right, r.bottom});
   // Sent with the next read of the display or before the message loop
   // sleeps: one flush for all that a message drew.
@@ -168,6 +174,21 @@ void present(Window* top, const RECT& surface_rect) {
 
 void present_all(Window* top) {
   present(top, RECT{0, 0, top->surface.width, top->surface.height});
+}
+
+bool pack_idle_surfaces() {
+  bool packed = false;
+  for (HWND hwnd : state().top_levels) {
+    Window* w = find_window(hwnd);
+    if (w == nullptr || w->destroying) continue;
+    gdi::Surface& s = w->surface;
+    if (s.packed() || s.pixel_bytes() < kPackedFrom || !s.left_alone(kIdleSleeps)) continue;
+    s.pack();
+    WIN16_TRACE(gdi, "surface of 0x%04x packed: %zu bytes to %zu", hwnd, s.pixel_bytes(),
+                s.held_bytes());
+    packed = true;
+  }
+  return packed;
 }
 
 void close_dcs_of(HWND hwnd) {

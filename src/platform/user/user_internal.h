@@ -286,6 +286,10 @@ void update_now(Window* w);
 RECT draw_nonclient(Window* w);
 // Puts a rectangle of a top-level window's surface on the screen and flushes.
 void present(Window* top, const RECT& surface_rect);
+// Packs the large top-level surfaces nobody has drawn into or shown again
+// over the last sleeps; called once before each sleep of the message loop.
+// Gives whether any was packed (its pixels' memory can go back).
+bool pack_idle_surfaces();
 void present_all(Window* top);
 // Closes the device contexts still open on a window (it goes away).
 void close_dcs_of(HWND hwnd);

@@ -7,8 +7,15 @@
 // Every write goes through row() or resize(), which give the surface a new
 // stamp from one clock shared by all surfaces: text drawing knows by the
 // stamp whether anything else has drawn since it last did.
+//
+// A surface nobody draws into for a while (a dialog standing open) can be
+// packed: its pixels are coded compactly (surface.cpp) and their buffer
+// freed. Every way to the pixels (row(), at(), pixels()) unpacks them first,
+// exactly as they were and with the stamp unchanged, so that no caller sees
+// a difference.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,21 +27,61 @@ struct Surface {
   int width = 0;
   int height = 0;
   uint64_t stamp = 0;  // 0: never written
-  std::vector<uint32_t> pixels;
 
   void resize(int w, int h, uint32_t fill = 0x00FFFFFF) {
     stamp = ++surface_clock;
     width = w < 0 ? 0 : w;
     height = h < 0 ? 0 : h;
-    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+    std::vector<uint32_t>().swap(m_code);
+    m_packed = false;
+    m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
   }
   uint32_t* row(int y) {
+    if (m_packed) [[unlikely]]
+      unpack();
     stamp = ++surface_clock;
-    return pixels.data() + static_cast<size_t>(y) * width;
+    return m_pixels.data() + static_cast<size_t>(y) * width;
   }
-  const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+  const uint32_t* row(int y) const {
+    if (m_packed) [[unlikely]]
+      unpack();
+    return m_pixels.data() + static_cast<size_t>(y) * width;
+  }
   uint32_t at(int x, int y) const { return row(y)[x]; }
+  // All the pixels, rows one after the other.
+  const std::vector<uint32_t>& pixels() const {
+    if (m_packed) [[unlikely]]
+      unpack();
+    return m_pixels;
+  }
+
+  // The bytes the pixels take unpacked.
+  size_t pixel_bytes() const {
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(uint32_t);
+  }
+  bool packed() const { return m_packed; }
+  // The bytes it holds now: its pixels, or their code while packed.
+  size_t held_bytes() const { return (m_pixels.capacity() + m_code.capacity()) * sizeof(uint32_t); }
+  // Codes the pixels and frees their buffer; they come back on first use.
+  void pack();
+  // Asked once per sleep of the message loop: whether the surface has been
+  // neither written nor unpacked over the last `sleeps` sleeps.
+  bool left_alone(int sleeps);
+
+ private:
+  void unpack() const;
+
+  mutable std::vector<uint32_t> m_pixels;
+  mutable std::vector<uint32_t> m_code;  // the packed pixels, while m_packed
+  mutable bool m_packed = false;
+  mutable bool m_used = false;  // unpacked since left_alone() last looked
+  uint64_t m_seen_stamp = 0;    // the stamp left_alone() last saw
+  int m_quiet_sleeps = 0;
 };
+
+// The packed form of width * height pixels, and the pixels back from it.
+std::vector<uint32_t> pack_pixels(const uint32_t* pixels, int width, int height);
+void unpack_pixels(const std::vector<uint32_t>& code, int width, int height, uint32_t* out);
 
 // A COLORREF (red low) as a surface pixel (red high), and back.
 inline uint32_t pixel_from_colorref(uint32_t c) {
