@@ -13,13 +13,14 @@
 // Prints "KIND PASSES ns_per_pass". Under callgrind (face_pass.sh) only the
 // timed loop is counted, so the instruction total divided by PASSES is the
 // cost of one pass.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -81,8 +82,10 @@ int main(int argc, char** argv) {
     readings.push_back(std::string(folder) + "/meminfo" + std::to_string(i));
     const long freeK = 6123456 + (i * 48271L) % 350000, swapK = 2048000 - (i * 7919L) % 90000;
     if (FILE* f = std::fopen(readings.back().c_str(), "w")) {
-      std::fprintf(f, "MemTotal: 16303716 kB\nMemAvailable: %ld kB\nSwapTotal: 2097148 kB\n"
-                      "SwapFree: %ld kB\n", freeK, swapK);
+      std::fprintf(f,
+                   "MemTotal: 16303716 kB\nMemAvailable: %ld kB\nSwapTotal: 2097148 kB\n"
+                   "SwapFree: %ld kB\n",
+                   freeK, swapK);
       std::fclose(f);
     }
   }

@@ -61,7 +61,8 @@ TEST_F(MessageTest, OneHandlingReadsTheMemoryFiguresOnce) {
   tavrin_test::TempDir dir;
   const std::string file = dir.file("meminfo");
   const auto figures = [&](int free_kb) {
-    tavrin_test::write_file(file, "MemAvailable: " + std::to_string(free_kb) + " kB\nSwapFree: 10 kB\n");
+    tavrin_test::write_file(file,
+                            "MemAvailable: " + std::to_string(free_kb) + " kB\nSwapFree: 10 kB\n");
   };
   figures(100);
   win16::testing::set_meminfo_file(file);

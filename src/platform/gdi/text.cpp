@@ -89,13 +89,15 @@ RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const
     if (g != nullptr && gx < clip.right && gx + g->width > clip.left) {
       const int gy = baseline - g->top;
       RECT r = rect_intersect(RECT{gx, gy, gx + g->width, gy + g->height}, clip);
-      for (int row = r.top; row < r.bottom; ++row) {
-        const uint8_t* a = g->alpha.data() + static_cast<size_t>(row - gy) * g->width;
-        uint32_t* p = s.row(row);
-        for (int col = r.left; col < r.right; ++col) {
-          const unsigned cover = a[col - gx];
-          if (cover == 0) continue;
-          p[col] = ramp != nullptr ? ramp[cover] : blend(p[col], text, cover);
+      if (!rect_empty(r)) {
+        uint32_t* p = s.row(r.top);  // the rows follow at s.width
+        for (int row = r.top; row < r.bottom; ++row, p += s.width) {
+          const uint8_t* a = g->alpha.data() + static_cast<size_t>(row - gy) * g->width;
+          for (int col = r.left; col < r.right; ++col) {
+            const unsigned cover = a[col - gx];
+            if (cover == 0) continue;
+            p[col] = ramp != nullptr ? ramp[cover] : blend(p[col], text, cover);
+          }
         }
       }
       touched = rect_union(touched, r);
@@ -117,11 +119,23 @@ namespace {
 // Copies n pixels; a glyph's few columns without a call to the library.
 inline void copy_pixels(uint32_t* to, const uint32_t* from, int n) {
 #ifdef __SSE2__
+  const auto move4 = [&](int at) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+  };
   if (n >= 4 && n <= 8) {  // two four-pixel moves, overlapping when n < 8
-    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 4));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+    move4(0);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), tail);
+    return;
+  }
+  if (n > 8 && n <= 16) {  // four moves, the last two from the end
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 8));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 4));
+    move4(0);
+    move4(4);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), b);
     return;
   }
 #endif
@@ -137,8 +151,9 @@ inline void copy_pixels(uint32_t* to, const uint32_t* from, int n) {
 void draw_opaque_part(Surface& s, int pen_x, int baseline, const Items& items, const RECT& r,
                       const uint32_t* ramp, uint32_t text, uint32_t bk) {
   if (rect_empty(r)) return;
-  for (int row = r.top; row < r.bottom; ++row)
-    std::fill(s.row(row) + r.left, s.row(row) + r.right, bk);
+  uint32_t* p = s.row(r.top) + r.left;
+  for (int row = r.top; row < r.bottom; ++row, p += s.width)
+    std::fill(p, p + (r.right - r.left), bk);
   blend_glyphs(s, pen_x, baseline, items, r, ramp, text);
 }
 
@@ -189,9 +204,8 @@ class GlyphTiles {
     GlyphTable& glyphs = run_glyphs();
     for (size_t i = 0; i < n; ++i) pictures[i] = meets(i) ? tile(items[i], m) : kNone;
     for (size_t j = 0; j < n; ++j) {
-      if (items[j].tab) continue;
+      if (items[j].tab || !spills(items[j], glyphs)) continue;
       const GlyphImage& g = glyphs[items[j].ch];
-      if (g.width <= 0 || (g.left >= 0 && g.left + g.width <= items[j].advance)) continue;
       const int lo = pens[j] + g.left, hi = lo + g.width;
       for (size_t i = j; i > 0 && pens[i] > lo; --i) pictures[i - 1] = kNone;
       for (size_t i = j + 1; i < n && pens[i] < hi; ++i) pictures[i] = kNone;
@@ -199,7 +213,10 @@ class GlyphTiles {
     for (int p = 0; p < parts.count; ++p) {
       const RECT& r = parts.part[p];
       plain = RECT{0, r.top, 0, r.bottom};
-      for (size_t i = 0; i < n && pens[i] < r.right; ++i) {
+      // From the first item that ends right of the part's left edge.
+      size_t first =
+          static_cast<size_t>(std::upper_bound(pens + 1, pens + n + 1, r.left) - (pens + 1));
+      for (size_t i = first; i < n && pens[i] < r.right; ++i) {
         const int left = std::max(pens[i], r.left), right = std::min(pens[i + 1], r.right);
         if (left >= right) continue;
         if (pictures[i] == kNone) {
@@ -210,9 +227,10 @@ class GlyphTiles {
         draw_plain();
         const uint32_t* picture = m_pixels.data() + pictures[i] + (left - pens[i]);
         const int width = items[i].advance;
-        for (int row = r.top; row < r.bottom; ++row)
-          copy_pixels(s.row(row) + left, picture + static_cast<size_t>(row - top) * width,
-                      right - left);
+        uint32_t* to = s.row(r.top) + left;
+        const uint32_t* from = picture + static_cast<size_t>(r.top - top) * width;
+        for (int row = r.top; row < r.bottom; ++row, to += s.width, from += width)
+          copy_pixels(to, from, right - left);
       }
       draw_plain();
     }
@@ -253,8 +271,20 @@ class GlyphTiles {
     return m_widths[it.ch] == it.advance ? at : kNone;
   }
 
+  // Whether the item's glyph inks outside its advance (into its
+  // neighbours' columns); asked once per byte and font.
+  bool spills(const Item& it, GlyphTable& glyphs) {
+    if (m_spill_advance[it.ch] != it.advance) {
+      const GlyphImage& g = glyphs[it.ch];
+      m_spill[it.ch] = g.width > 0 && (g.left < 0 || g.left + g.width > it.advance);
+      m_spill_advance[it.ch] = it.advance;
+    }
+    return m_spill[it.ch];
+  }
+
   void reset(const FontMetrics& m, uint32_t text, uint32_t bk) {
     std::fill(std::begin(m_at), std::end(m_at), kNotMade);
+    std::fill(std::begin(m_spill_advance), std::end(m_spill_advance), -1);
     m_pixels.clear();
     m_generation = m.generation;
     m_text = text;
@@ -269,6 +299,8 @@ class GlyphTiles {
   int m_height = 0;
   int32_t m_at[256] = {};
   int m_widths[256] = {};
+  bool m_spill[256] = {};
+  int m_spill_advance[256] = {};  // the advance m_spill was found for; -1: not yet
   std::vector<uint32_t> m_pixels;
 };
 
@@ -547,8 +579,10 @@ bool g_text_memory = true;  // off: every run drawn whole, nothing kept (tests' 
 RECT copy_rect(Surface& s, const Surface& cell, POINT origin, const RECT& r) {
   if (rect_empty(r)) return RECT{0, 0, 0, 0};
   const size_t bytes = static_cast<size_t>(r.right - r.left) * sizeof(uint32_t);
-  for (int row = r.top; row < r.bottom; ++row)
-    std::memcpy(s.row(row) + r.left, cell.row(row - origin.y) + (r.left - origin.x), bytes);
+  uint32_t* to = s.row(r.top) + r.left;
+  const uint32_t* from = cell.row(r.top - origin.y) + (r.left - origin.x);
+  for (int row = r.top; row < r.bottom; ++row, to += s.width, from += cell.width)
+    std::memcpy(to, from, bytes);
   return r;
 }
 

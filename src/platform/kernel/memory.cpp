@@ -72,7 +72,8 @@ MemInfo parse_meminfo(std::string_view text) {
       const std::string_view key(p, static_cast<size_t>(colon - p));
       for (Field& f : fields) {
         if (f.seen || key.size() != f.key.size() || key != f.key) continue;
-        f.seen = parse_kib(std::string_view(colon + 1, static_cast<size_t>(eol - colon - 1)), &f.value);
+        f.seen =
+            parse_kib(std::string_view(colon + 1, static_cast<size_t>(eol - colon - 1)), &f.value);
         break;
       }
     }

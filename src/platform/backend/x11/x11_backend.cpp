@@ -702,8 +702,7 @@ bool X11Backend::query_pointer(int* root_x, int* root_y, unsigned* buttons) {
   if (!XQueryPointer(m_dpy, m_root, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
   if (root_x != nullptr) *root_x = rx;
   if (root_y != nullptr) *root_y = ry;
-  if (buttons != nullptr)
-    *buttons = mods_from_state(mask) & kModButtons;
+  if (buttons != nullptr) *buttons = mods_from_state(mask) & kModButtons;
   return true;
 }
 
