@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ constexpr const char* kAtomNames[] = {
     "_NET_WM_STATE_MODAL",
     kPostAtomName,
     kWindowAtomName,
+    "WM_LOCALE_NAME",
 };
 
 // _NET_WM_MOVERESIZE: the direction that means "move", and the source that
@@ -330,15 +332,7 @@ NativeWindow X11Backend::create_window(const WindowParams& params) {
   gcv.graphics_exposures = False;
   win.gc = XCreateGC(m_dpy, win.xid, GCGraphicsExposures, &gcv);
 
-  // WM_NAME, WM_ICON_NAME, WM_CLASS, WM_HINTS, WM_NORMAL_HINTS, WM_CLIENT_MACHINE.
-  std::string cls = params.class_name;
-  XClassHint class_hint{cls.data(), cls.data()};
-  XWMHints wm_hints{};
-  wm_hints.flags = InputHint | StateHint;
-  wm_hints.input = True;
-  wm_hints.initial_state = NormalState;
-  XTextProperty name = latin1_property(params.title);
-  XSetWMProperties(m_dpy, win.xid, &name, &name, nullptr, 0, nullptr, &wm_hints, &class_hint);
+  set_wm_properties(win.xid, params);
   set_size_hints(win);
   set_names(win.xid, params.title);
 
@@ -370,6 +364,34 @@ NativeWindow X11Backend::create_window(const WindowParams& params) {
               win.want_y, win.want_w, win.want_h, trace::quote(params.class_name.c_str()).c_str(),
               trace::quote(params.title.c_str()).c_str());
   return win.xid;
+}
+
+// WM_NAME, WM_ICON_NAME, WM_CLIENT_MACHINE, WM_HINTS, WM_CLASS and
+// WM_LOCALE_NAME, as XSetWMProperties sets them, but with no round trip:
+// it would ask for WM_LOCALE_NAME's atom on its own, which connect() asked
+// for with the others.
+void X11Backend::set_wm_properties(Window xid, const WindowParams& params) {
+  XTextProperty name = latin1_property(params.title);
+  XSetWMName(m_dpy, xid, &name);
+  XSetWMIconName(m_dpy, xid, &name);
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  const std::string host_name = host;
+  XTextProperty machine = latin1_property(host_name);
+  XSetWMClientMachine(m_dpy, xid, &machine);
+  XWMHints wm_hints{};
+  wm_hints.flags = InputHint | StateHint;
+  wm_hints.input = True;
+  wm_hints.initial_state = NormalState;
+  XSetWMHints(m_dpy, xid, &wm_hints);
+  std::string cls = params.class_name;
+  XClassHint class_hint{cls.data(), cls.data()};
+  XSetClassHint(m_dpy, xid, &class_hint);
+  if (const char* locale = setlocale(LC_CTYPE, nullptr)) {
+    XChangeProperty(m_dpy, xid, m_atoms[kWmLocaleName], XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(locale),
+                    static_cast<int>(std::strlen(locale)));
+  }
 }
 
 // The exact place and a fixed size: the layer moves and sizes its windows itself.

@@ -113,6 +113,7 @@ class X11Backend final : public Backend {
     kNetWmStateModal,
     kTavrinPost,
     kTavrinWindow,
+    kWmLocaleName,
     kAtomCount
   };
 
@@ -138,6 +139,7 @@ class X11Backend final : public Backend {
 
   Win* find(NativeWindow w);
   const Win* find(NativeWindow w) const;
+  void set_wm_properties(Window xid, const WindowParams& params);
   void set_size_hints(const Win& win);
   void set_names(Window xid, const std::string& title);
   void set_icon(Window xid, const WindowParams& params);
