@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -171,10 +172,22 @@ bool X11Backend::connect(std::string* error) {
   m_screen_w = DisplayWidth(m_dpy, m_screen);
   m_screen_h = DisplayHeight(m_dpy, m_screen);
   if (!choose_visual(error)) return false;
-  XInternAtoms(m_dpy, const_cast<char**>(kAtomNames), kAtomCount, False, m_atoms);
+  // The atoms are asked for through xcb and their answers read after the
+  // keyboard's set-up, which waits for answers of its own: the requests
+  // share a round trip instead of waiting one after the other.
+  xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  xcb_intern_atom_cookie_t atom_cookies[kAtomCount];
+  for (int i = 0; i < kAtomCount; ++i)
+    atom_cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])),
+                                      kAtomNames[i]);
   m_dpi = dpi_from_resources(XResourceManagerString(m_dpy));
   // Held keys then repeat as presses alone, as on Windows.
   XkbSetDetectableAutoRepeat(m_dpy, True, nullptr);
+  for (int i = 0; i < kAtomCount; ++i) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, atom_cookies[i], nullptr);
+    m_atoms[i] = reply != nullptr ? reply->atom : None;
+    free(reply);
+  }
   WIN16_TRACE(backend, "x11 open display=%s screen=%dx%d dpi=%d depth=%d bpp=%d", name, m_screen_w,
               m_screen_h, m_dpi, m_depth, m_bits_per_pixel);
   if (m_lost) *error = std::string("lost display \"") + name + "\" while opening it";
@@ -345,8 +358,11 @@ NativeWindow X11Backend::create_window(const WindowParams& params) {
                   reinterpret_cast<unsigned char*>(&pid), 1);
   stamp_identity(win.xid);
   // WM_TAKE_FOCUS: a window manager that gives the focus asks us to take it.
-  Atom protocols[] = {m_atoms[kWmDeleteWindow], m_atoms[kWmTakeFocus]};
-  XSetWMProtocols(m_dpy, win.xid, protocols, 2);
+  // (XSetWMProtocols would look WM_PROTOCOLS up again in Xlib's own table.)
+  long protocols[] = {static_cast<long>(m_atoms[kWmDeleteWindow]),
+                      static_cast<long>(m_atoms[kWmTakeFocus])};
+  XChangeProperty(m_dpy, win.xid, m_atoms[kWmProtocols], XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(protocols), 2);
   if (params.transient_for != 0)
     XSetTransientForHint(m_dpy, win.xid, static_cast<Window>(params.transient_for));
   bool dialog = params.dialog || params.transient_for != 0;
