@@ -40,6 +40,9 @@ namespace {
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
 
+// The longest list property read (the window manager's lists).
+constexpr uint32_t kMaxListLongs = 1 << 20;
+
 // X keeps coordinates and sizes in 16 bits.
 constexpr int kMaxExtent = 32767;
 
@@ -445,6 +448,7 @@ void X11Backend::set_icon(Window xid, const WindowParams& params) {
 void X11Backend::destroy_window(NativeWindow w) {
   Win* win = find(w);
   if (win == nullptr) return;
+  forget_manager_question(*win);
   if (win->gc != nullptr) XFreeGC(m_dpy, win->gc);  // client memory too, even once lost
   if (!m_lost) XDestroyWindow(m_dpy, win->xid);
   m_windows.erase(win->xid);
@@ -457,9 +461,10 @@ void X11Backend::set_visible(NativeWindow w, bool visible) {
     // A window manager may place a new window where it likes; ours asked for
     // an exact place, so it is put back there once it is mapped. (Mapping
     // again a window shown already only asks for it back from an icon.)
-    if (!win->shown) win->reassert_pending = wm_check_window() != 0;
+    if (!win->shown) ask_for_manager(*win);
     XMapWindow(m_dpy, win->xid);
   } else {
+    forget_manager_question(*win);
     win->reassert_pending = false;
     XWithdrawWindow(m_dpy, win->xid, m_screen);
   }
@@ -640,8 +645,7 @@ std::vector<unsigned long> X11Backend::get_list(Window w, Atom property, Atom ty
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  constexpr long kMaxLongs = 1 << 20;
-  if (XGetWindowProperty(m_dpy, w, property, 0, kMaxLongs, False, type, &actual, &format, &count,
+  if (XGetWindowProperty(m_dpy, w, property, 0, kMaxListLongs, False, type, &actual, &format, &count,
                          &after, &data) == Success &&
       data != nullptr && actual == type && format == 32) {
     const auto* longs = reinterpret_cast<const unsigned long*>(data);
@@ -670,12 +674,55 @@ std::optional<std::string> X11Backend::get_text(Window w, Atom property, Atom ty
 // The window manager's check window when one runs (the root names it and it
 // names itself); 0 when none does or a dead one left its name behind.
 Window X11Backend::wm_check_window() {
-  std::vector<unsigned long> root_says =
-      get_list(m_root, m_atoms[kNetSupportingWmCheck], XA_WINDOW);
+  return confirmed_wm_check(get_list(m_root, m_atoms[kNetSupportingWmCheck], XA_WINDOW));
+}
+
+// The check window the root names, once it names itself as well.
+Window X11Backend::confirmed_wm_check(const std::vector<unsigned long>& root_says) {
   if (root_says.size() != 1 || root_says[0] == 0) return 0;
   std::vector<unsigned long> it_says =
       get_list(static_cast<Window>(root_says[0]), m_atoms[kNetSupportingWmCheck], XA_WINDOW);
   return it_says.size() == 1 && it_says[0] == root_says[0] ? static_cast<Window>(root_says[0]) : 0;
+}
+
+// Whether a window manager runs, asked as a window is mapped: the request
+// goes out before the map, and its answer, which comes before any event of
+// the map, is read with the first of those events (reassert_pending), so
+// that showing a window costs no round trip.
+void X11Backend::ask_for_manager(Win& win) {
+  forget_manager_question(win);
+  xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  win.manager_question =
+      xcb_get_property(c, 0, static_cast<xcb_window_t>(m_root),
+                       static_cast<xcb_atom_t>(m_atoms[kNetSupportingWmCheck]), XCB_ATOM_WINDOW,
+                       0, kMaxListLongs)
+          .sequence;
+  win.manager_asked = true;
+  win.reassert_pending = false;
+}
+
+void X11Backend::forget_manager_question(Win& win) {
+  if (!win.manager_asked) return;
+  xcb_discard_reply(XGetXCBConnection(m_dpy), win.manager_question);
+  win.manager_asked = false;
+}
+
+// Whether the window, mapped under a window manager, waits to be put back
+// where it was asked to stand.
+bool X11Backend::reassert_pending(Win& win) {
+  if (!win.manager_asked) return win.reassert_pending;
+  win.manager_asked = false;
+  xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property_cookie_t{win.manager_question}, nullptr);
+  std::vector<unsigned long> root_says;
+  if (reply != nullptr && reply->type == XCB_ATOM_WINDOW && reply->format == 32) {
+    auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    root_says.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
+  }
+  free(reply);
+  win.reassert_pending = !m_lost && confirmed_wm_check(root_says) != 0;
+  return win.reassert_pending;
 }
 
 bool X11Backend::wm_supports(Atom feature) {
