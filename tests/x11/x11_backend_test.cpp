@@ -951,6 +951,13 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
   XSetClassHint(m_x, later, &hint);
   XSync(m_x, False);
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), old);
+  // Listed, the later one comes first: the list is read before the tree.
+  long listed[] = {static_cast<long>(later)};
+  XChangeProperty(m_x, m_root, atom(m_x, "_NET_CLIENT_LIST"), XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(listed), 1);
+  XSync(m_x, False);
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), later);
+  XDeleteProperty(m_x, m_root, atom(m_x, "_NET_CLIENT_LIST"));
   XDestroyWindow(m_x, old);
   XSync(m_x, False);
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), later);
