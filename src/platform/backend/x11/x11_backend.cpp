@@ -181,8 +181,8 @@ bool X11Backend::connect(std::string* error) {
   xcb_connection_t* c = XGetXCBConnection(m_dpy);
   xcb_intern_atom_cookie_t atom_cookies[kAtomCount];
   for (int i = 0; i < kAtomCount; ++i)
-    atom_cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])),
-                                      kAtomNames[i]);
+    atom_cookies[i] =
+        xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
   m_dpi = dpi_from_resources(XResourceManagerString(m_dpy));
   // Held keys then repeat as presses alone, as on Windows.
   XkbSetDetectableAutoRepeat(m_dpy, True, nullptr);
@@ -645,8 +645,8 @@ std::vector<unsigned long> X11Backend::get_list(Window w, Atom property, Atom ty
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(m_dpy, w, property, 0, kMaxListLongs, False, type, &actual, &format, &count,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(m_dpy, w, property, 0, kMaxListLongs, False, type, &actual, &format,
+                         &count, &after, &data) == Success &&
       data != nullptr && actual == type && format == 32) {
     const auto* longs = reinterpret_cast<const unsigned long*>(data);
     out.assign(longs, longs + count);
@@ -692,11 +692,10 @@ Window X11Backend::confirmed_wm_check(const std::vector<unsigned long>& root_say
 void X11Backend::ask_for_manager(Win& win) {
   forget_manager_question(win);
   xcb_connection_t* c = XGetXCBConnection(m_dpy);
-  win.manager_question =
-      xcb_get_property(c, 0, static_cast<xcb_window_t>(m_root),
-                       static_cast<xcb_atom_t>(m_atoms[kNetSupportingWmCheck]), XCB_ATOM_WINDOW,
-                       0, kMaxListLongs)
-          .sequence;
+  win.manager_question = xcb_get_property(c, 0, static_cast<xcb_window_t>(m_root),
+                                          static_cast<xcb_atom_t>(m_atoms[kNetSupportingWmCheck]),
+                                          XCB_ATOM_WINDOW, 0, kMaxListLongs)
+                             .sequence;
   win.manager_asked = true;
   win.reassert_pending = false;
 }

@@ -209,10 +209,9 @@ NativeWindow X11Backend::find_window(const char* class_name, const char* title) 
                    static_cast<xcb_atom_t>(m_atoms[kUtf8String])};
   const Wanted wanted{class_name, title};
   constexpr uint32_t kMaxLongs = 1 << 20;
-  xcb_get_property_cookie_t list_cookie =
-      xcb_get_property(c, 0, static_cast<xcb_window_t>(m_root),
-                       static_cast<xcb_atom_t>(m_atoms[kNetClientList]), XCB_ATOM_WINDOW, 0,
-                       kMaxLongs);
+  xcb_get_property_cookie_t list_cookie = xcb_get_property(
+      c, 0, static_cast<xcb_window_t>(m_root), static_cast<xcb_atom_t>(m_atoms[kNetClientList]),
+      XCB_ATOM_WINDOW, 0, kMaxLongs);
   xcb_query_tree_cookie_t tree_cookie = xcb_query_tree(c, static_cast<xcb_window_t>(m_root));
   std::vector<xcb_window_t> listed = windows_in(c, list_cookie);
   std::vector<xcb_window_t> tops = children_in(c, tree_cookie);
