@@ -13,10 +13,8 @@
 #include <time.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 
 #include "trace/trace.h"
@@ -72,33 +70,6 @@ struct TitleAtoms {
   xcb_atom_t utf8_string;
 };
 
-// A reply of a lookup. The connection is watched for a short while before
-// the process sleeps in the kernel: a process woken by the server's answer
-// may then wait its turn on a busy processor far longer than the answer
-// took (as when programs it has just started are loading), and a lookup
-// waits for a few short round trips only.
-constexpr auto kWatchBeforeSleeping = std::chrono::microseconds(1000);
-
-void* reply_to(xcb_connection_t* c, unsigned int request, xcb_generic_error_t** error) {
-  xcb_flush(c);
-  const auto until = std::chrono::steady_clock::now() + kWatchBeforeSleeping;
-  do {
-    void* reply = nullptr;
-    if (xcb_poll_for_reply(c, request, &reply, error) != 0) return reply;
-  } while (std::chrono::steady_clock::now() < until);
-  return xcb_wait_for_reply(c, request, error);
-}
-
-xcb_get_property_reply_t* property_reply(xcb_connection_t* c, xcb_get_property_cookie_t cookie,
-                                         xcb_generic_error_t** error) {
-  return static_cast<xcb_get_property_reply_t*>(reply_to(c, cookie.sequence, error));
-}
-
-xcb_query_tree_reply_t* tree_reply(xcb_connection_t* c, xcb_query_tree_cookie_t cookie,
-                                   xcb_generic_error_t** error) {
-  return static_cast<xcb_query_tree_reply_t*>(reply_to(c, cookie.sequence, error));
-}
-
 // What a lookup compares a window with.
 struct Wanted {
   const char* class_name;
@@ -129,7 +100,7 @@ void read_probes(xcb_connection_t* c, TitleAtoms atoms, std::vector<Probe>& prob
                  unsigned long* errors) {
   auto reply = [&](xcb_get_property_cookie_t cookie) {
     xcb_generic_error_t* error = nullptr;
-    xcb_get_property_reply_t* r = property_reply(c, cookie, &error);
+    xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, &error);
     note_error(error, errors);
     return r;
   };
@@ -154,7 +125,7 @@ void read_probes(xcb_connection_t* c, TitleAtoms atoms, std::vector<Probe>& prob
     free(name);
     if (p.with_children) {
       xcb_generic_error_t* error = nullptr;
-      xcb_query_tree_reply_t* tree = tree_reply(c, p.children, &error);
+      xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, p.children, &error);
       note_error(error, errors);
       if (tree != nullptr) {
         xcb_window_t* kids = xcb_query_tree_children(tree);
@@ -168,7 +139,7 @@ void read_probes(xcb_connection_t* c, TitleAtoms atoms, std::vector<Probe>& prob
 // The windows a list property of the root names (the window manager's
 // client list), or none.
 std::vector<xcb_window_t> windows_in(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
-  xcb_get_property_reply_t* reply = property_reply(c, cookie, nullptr);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
   std::vector<xcb_window_t> out;
   if (reply != nullptr && reply->type == XCB_ATOM_WINDOW && reply->format == 32) {
     auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
@@ -180,7 +151,7 @@ std::vector<xcb_window_t> windows_in(xcb_connection_t* c, xcb_get_property_cooki
 
 // The root's children, bottom first.
 std::vector<xcb_window_t> children_in(xcb_connection_t* c, xcb_query_tree_cookie_t cookie) {
-  xcb_query_tree_reply_t* tree = tree_reply(c, cookie, nullptr);
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, cookie, nullptr);
   std::vector<xcb_window_t> out;
   if (tree != nullptr) {
     xcb_window_t* kids = xcb_query_tree_children(tree);
