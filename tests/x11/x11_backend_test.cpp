@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -386,7 +387,20 @@ TEST_F(X11BackendTest, WindowStandsExactlyWhereAskedWithItsProperties) {
   EXPECT_EQ(text(m_x, w, "_NET_WM_NAME"),
             std::make_pair(std::string("TAVRIN2"), std::string("UTF8_STRING")));
   EXPECT_EQ(text(m_x, w, "WM_NAME"), std::make_pair(std::string("TAVRIN2"), std::string("STRING")));
-  EXPECT_FALSE(text(m_x, w, "WM_CLIENT_MACHINE").first.empty());
+  EXPECT_EQ(text(m_x, w, "WM_ICON_NAME"),
+            std::make_pair(std::string("TAVRIN2"), std::string("STRING")));
+  char host[256] = "";
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(text(m_x, w, "WM_CLIENT_MACHINE"),
+            std::make_pair(std::string(host), std::string("STRING")));
+  EXPECT_EQ(text(m_x, w, "WM_LOCALE_NAME"),
+            std::make_pair(std::string(setlocale(LC_CTYPE, nullptr)), std::string("STRING")));
+  XWMHints* wm_hints = XGetWMHints(m_x, w);
+  ASSERT_NE(wm_hints, nullptr);
+  EXPECT_EQ(wm_hints->flags & (InputHint | StateHint), InputHint | StateHint);
+  EXPECT_TRUE(wm_hints->input);
+  EXPECT_EQ(wm_hints->initial_state, NormalState);
+  XFree(wm_hints);
 
   std::vector<long> expected_icon = {2, 2, 0xFF102030, 0x80FFFFFF, 0x00000000, 0xFFABCDEF};
   EXPECT_EQ(longs(m_x, w, "_NET_WM_ICON"), expected_icon);
@@ -948,6 +962,13 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
   XSetClassHint(m_x, later, &hint);
   XSync(m_x, False);
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), old);
+  // Listed, the later one comes first: the list is read before the tree.
+  long listed[] = {static_cast<long>(later)};
+  XChangeProperty(m_x, m_root, atom(m_x, "_NET_CLIENT_LIST"), XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(listed), 1);
+  XSync(m_x, False);
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), later);
+  XDeleteProperty(m_x, m_root, atom(m_x, "_NET_CLIENT_LIST"));
   XDestroyWindow(m_x, old);
   XSync(m_x, False);
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), later);

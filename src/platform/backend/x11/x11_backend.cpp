@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -37,6 +39,9 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+
+// The longest list property read (the window manager's lists).
+constexpr uint32_t kMaxListLongs = 1 << 20;
 
 // X keeps coordinates and sizes in 16 bits.
 constexpr int kMaxExtent = 32767;
@@ -62,6 +67,7 @@ constexpr const char* kAtomNames[] = {
     "_NET_WM_STATE_MODAL",
     kPostAtomName,
     kWindowAtomName,
+    "WM_LOCALE_NAME",
 };
 
 // _NET_WM_MOVERESIZE: the direction that means "move", and the source that
@@ -170,10 +176,22 @@ bool X11Backend::connect(std::string* error) {
   m_screen_w = DisplayWidth(m_dpy, m_screen);
   m_screen_h = DisplayHeight(m_dpy, m_screen);
   if (!choose_visual(error)) return false;
-  XInternAtoms(m_dpy, const_cast<char**>(kAtomNames), kAtomCount, False, m_atoms);
+  // The atoms are asked for through xcb and their answers read after the
+  // keyboard's set-up, which waits for answers of its own: the requests
+  // share a round trip instead of waiting one after the other.
+  xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  xcb_intern_atom_cookie_t atom_cookies[kAtomCount];
+  for (int i = 0; i < kAtomCount; ++i)
+    atom_cookies[i] =
+        xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
   m_dpi = dpi_from_resources(XResourceManagerString(m_dpy));
   // Held keys then repeat as presses alone, as on Windows.
   XkbSetDetectableAutoRepeat(m_dpy, True, nullptr);
+  for (int i = 0; i < kAtomCount; ++i) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, atom_cookies[i], nullptr);
+    m_atoms[i] = reply != nullptr ? reply->atom : None;
+    free(reply);
+  }
   WIN16_TRACE(backend, "x11 open display=%s screen=%dx%d dpi=%d depth=%d bpp=%d", name, m_screen_w,
               m_screen_h, m_dpi, m_depth, m_bits_per_pixel);
   if (m_lost) *error = std::string("lost display \"") + name + "\" while opening it";
@@ -331,15 +349,7 @@ NativeWindow X11Backend::create_window(const WindowParams& params) {
   gcv.graphics_exposures = False;
   win.gc = XCreateGC(m_dpy, win.xid, GCGraphicsExposures, &gcv);
 
-  // WM_NAME, WM_ICON_NAME, WM_CLASS, WM_HINTS, WM_NORMAL_HINTS, WM_CLIENT_MACHINE.
-  std::string cls = params.class_name;
-  XClassHint class_hint{cls.data(), cls.data()};
-  XWMHints wm_hints{};
-  wm_hints.flags = InputHint | StateHint;
-  wm_hints.input = True;
-  wm_hints.initial_state = NormalState;
-  XTextProperty name = latin1_property(params.title);
-  XSetWMProperties(m_dpy, win.xid, &name, &name, nullptr, 0, nullptr, &wm_hints, &class_hint);
+  set_wm_properties(win.xid, params);
   set_size_hints(win);
   set_names(win.xid, params.title);
 
@@ -352,8 +362,11 @@ NativeWindow X11Backend::create_window(const WindowParams& params) {
                   reinterpret_cast<unsigned char*>(&pid), 1);
   stamp_identity(win.xid);
   // WM_TAKE_FOCUS: a window manager that gives the focus asks us to take it.
-  Atom protocols[] = {m_atoms[kWmDeleteWindow], m_atoms[kWmTakeFocus]};
-  XSetWMProtocols(m_dpy, win.xid, protocols, 2);
+  // (XSetWMProtocols would look WM_PROTOCOLS up again in Xlib's own table.)
+  long protocols[] = {static_cast<long>(m_atoms[kWmDeleteWindow]),
+                      static_cast<long>(m_atoms[kWmTakeFocus])};
+  XChangeProperty(m_dpy, win.xid, m_atoms[kWmProtocols], XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(protocols), 2);
   if (params.transient_for != 0)
     XSetTransientForHint(m_dpy, win.xid, static_cast<Window>(params.transient_for));
   bool dialog = params.dialog || params.transient_for != 0;
@@ -371,6 +384,34 @@ NativeWindow X11Backend::create_window(const WindowParams& params) {
               win.want_y, win.want_w, win.want_h, trace::quote(params.class_name.c_str()).c_str(),
               trace::quote(params.title.c_str()).c_str());
   return win.xid;
+}
+
+// WM_NAME, WM_ICON_NAME, WM_CLIENT_MACHINE, WM_HINTS, WM_CLASS and
+// WM_LOCALE_NAME, as XSetWMProperties sets them, but with no round trip:
+// it would ask for WM_LOCALE_NAME's atom on its own, which connect() asked
+// for with the others.
+void X11Backend::set_wm_properties(Window xid, const WindowParams& params) {
+  XTextProperty name = latin1_property(params.title);
+  XSetWMName(m_dpy, xid, &name);
+  XSetWMIconName(m_dpy, xid, &name);
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  const std::string host_name = host;
+  XTextProperty machine = latin1_property(host_name);
+  XSetWMClientMachine(m_dpy, xid, &machine);
+  XWMHints wm_hints{};
+  wm_hints.flags = InputHint | StateHint;
+  wm_hints.input = True;
+  wm_hints.initial_state = NormalState;
+  XSetWMHints(m_dpy, xid, &wm_hints);
+  std::string cls = params.class_name;
+  XClassHint class_hint{cls.data(), cls.data()};
+  XSetClassHint(m_dpy, xid, &class_hint);
+  if (const char* locale = setlocale(LC_CTYPE, nullptr)) {
+    XChangeProperty(m_dpy, xid, m_atoms[kWmLocaleName], XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(locale),
+                    static_cast<int>(std::strlen(locale)));
+  }
 }
 
 // The exact place and a fixed size: the layer moves and sizes its windows itself.
@@ -408,6 +449,7 @@ void X11Backend::set_icon(Window xid, const WindowParams& params) {
 void X11Backend::destroy_window(NativeWindow w) {
   Win* win = find(w);
   if (win == nullptr) return;
+  forget_manager_question(*win);
   if (win->gc != nullptr) XFreeGC(m_dpy, win->gc);  // client memory too, even once lost
   if (!m_lost) XDestroyWindow(m_dpy, win->xid);
   m_windows.erase(win->xid);
@@ -420,9 +462,10 @@ void X11Backend::set_visible(NativeWindow w, bool visible) {
     // A window manager may place a new window where it likes; ours asked for
     // an exact place, so it is put back there once it is mapped. (Mapping
     // again a window shown already only asks for it back from an icon.)
-    if (!win->shown) win->reassert_pending = wm_check_window() != 0;
+    if (!win->shown) ask_for_manager(*win);
     XMapWindow(m_dpy, win->xid);
   } else {
+    forget_manager_question(*win);
     win->reassert_pending = false;
     XWithdrawWindow(m_dpy, win->xid, m_screen);
   }
@@ -603,9 +646,8 @@ std::vector<unsigned long> X11Backend::get_list(Window w, Atom property, Atom ty
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  constexpr long kMaxLongs = 1 << 20;
-  if (XGetWindowProperty(m_dpy, w, property, 0, kMaxLongs, False, type, &actual, &format, &count,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(m_dpy, w, property, 0, kMaxListLongs, False, type, &actual, &format,
+                         &count, &after, &data) == Success &&
       data != nullptr && actual == type && format == 32) {
     const auto* longs = reinterpret_cast<const unsigned long*>(data);
     out.assign(longs, longs + count);
@@ -633,12 +675,54 @@ std::optional<std::string> X11Backend::get_text(Window w, Atom property, Atom ty
 // The window manager's check window when one runs (the root names it and it
 // names itself); 0 when none does or a dead one left its name behind.
 Window X11Backend::wm_check_window() {
-  std::vector<unsigned long> root_says =
-      get_list(m_root, m_atoms[kNetSupportingWmCheck], XA_WINDOW);
+  return confirmed_wm_check(get_list(m_root, m_atoms[kNetSupportingWmCheck], XA_WINDOW));
+}
+
+// The check window the root names, once it names itself as well.
+Window X11Backend::confirmed_wm_check(const std::vector<unsigned long>& root_says) {
   if (root_says.size() != 1 || root_says[0] == 0) return 0;
   std::vector<unsigned long> it_says =
       get_list(static_cast<Window>(root_says[0]), m_atoms[kNetSupportingWmCheck], XA_WINDOW);
   return it_says.size() == 1 && it_says[0] == root_says[0] ? static_cast<Window>(root_says[0]) : 0;
+}
+
+// Whether a window manager runs, asked as a window is mapped: the request
+// goes out before the map, and its answer, which comes before any event of
+// the map, is read with the first of those events (reassert_pending), so
+// that showing a window costs no round trip.
+void X11Backend::ask_for_manager(Win& win) {
+  forget_manager_question(win);
+  xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  win.manager_question = xcb_get_property(c, 0, static_cast<xcb_window_t>(m_root),
+                                          static_cast<xcb_atom_t>(m_atoms[kNetSupportingWmCheck]),
+                                          XCB_ATOM_WINDOW, 0, kMaxListLongs)
+                             .sequence;
+  win.manager_asked = true;
+  win.reassert_pending = false;
+}
+
+void X11Backend::forget_manager_question(Win& win) {
+  if (!win.manager_asked) return;
+  xcb_discard_reply(XGetXCBConnection(m_dpy), win.manager_question);
+  win.manager_asked = false;
+}
+
+// Whether the window, mapped under a window manager, waits to be put back
+// where it was asked to stand.
+bool X11Backend::reassert_pending(Win& win) {
+  if (!win.manager_asked) return win.reassert_pending;
+  win.manager_asked = false;
+  xcb_connection_t* c = XGetXCBConnection(m_dpy);
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property_cookie_t{win.manager_question}, nullptr);
+  std::vector<unsigned long> root_says;
+  if (reply != nullptr && reply->type == XCB_ATOM_WINDOW && reply->format == 32) {
+    auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    root_says.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
+  }
+  free(reply);
+  win.reassert_pending = !m_lost && confirmed_wm_check(root_says) != 0;
+  return win.reassert_pending;
 }
 
 bool X11Backend::wm_supports(Atom feature) {

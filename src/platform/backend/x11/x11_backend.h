@@ -113,6 +113,7 @@ class X11Backend final : public Backend {
     kNetWmStateModal,
     kTavrinPost,
     kTavrinWindow,
+    kWmLocaleName,
     kAtomCount
   };
 
@@ -126,6 +127,8 @@ class X11Backend final : public Backend {
     bool shown = false;                                      // mapped by set_visible
     bool parent_is_root = true;     // false once a window manager reparents it
     bool reassert_pending = false;  // mapped under a window manager, not yet placed
+    bool manager_asked = false;     // whether one runs is asked, the answer not yet read
+    unsigned manager_question = 0;  // the request that asks it
     bool mapped = false;            // viewable, as the last MapNotify or UnmapNotify said
     bool focus_on_map = false;      // the focus was asked for before the window was viewable
     bool has_expose = false;
@@ -138,6 +141,7 @@ class X11Backend final : public Backend {
 
   Win* find(NativeWindow w);
   const Win* find(NativeWindow w) const;
+  void set_wm_properties(Window xid, const WindowParams& params);
   void set_size_hints(const Win& win);
   void set_names(Window xid, const std::string& title);
   void set_icon(Window xid, const WindowParams& params);
@@ -149,6 +153,10 @@ class X11Backend final : public Backend {
   std::vector<unsigned long> get_list(Window w, Atom property, Atom type);
   std::optional<std::string> get_text(Window w, Atom property, Atom type);
   Window wm_check_window();
+  Window confirmed_wm_check(const std::vector<unsigned long>& root_says);
+  void ask_for_manager(Win& win);
+  void forget_manager_question(Win& win);
+  bool reassert_pending(Win& win);
   bool wm_supports(Atom feature);
   std::optional<std::pair<int, int>> root_position(const Win& win);
 

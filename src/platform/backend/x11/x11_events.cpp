@@ -184,7 +184,7 @@ void X11Backend::on_configure(Win& win, const XConfigureEvent& ev) {
   // Older than our last move or resize: that request has the final word.
   if (ev.serial < win.geometry_serial) return;
   // Placed by the window manager on mapping: on_map decides.
-  if (win.reassert_pending) return;
+  if (reassert_pending(win)) return;
   int x = ev.x, y = ev.y;
   if (!ev.send_event && !win.parent_is_root) {
     // Real events from inside a window manager's frame are frame-relative;
@@ -203,7 +203,7 @@ void X11Backend::on_map(Win& win) {
     win.focus_on_map = false;
     take_focus(win, m_user_time);
   }
-  if (!win.reassert_pending) return;
+  if (!reassert_pending(win)) return;
   win.reassert_pending = false;
   auto pos = root_position(win);
   if (!pos) return;

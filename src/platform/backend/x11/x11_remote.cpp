@@ -4,7 +4,7 @@
 // The lookup asks the window manager's client list first and then walks the
 // root's children and grandchildren itself (without a window manager, or
 // under a reparenting one, or for a window not yet managed), sending each
-// level's requests through xcb at once and reading the replies after.
+// step's requests through xcb at once and reading the replies after.
 // Windows that vanish while we look raise BadWindow, which is counted and
 // swallowed.
 #include <X11/Xatom.h>
@@ -31,6 +31,7 @@ namespace {
 struct Probe {
   xcb_window_t window = 0;
   xcb_get_property_cookie_t wm_class{}, net_name{}, name{};
+  bool with_children = false;
   xcb_query_tree_cookie_t children{};
   bool matches = false;
   std::vector<xcb_window_t> inner;  // its children, when asked for
@@ -69,13 +70,16 @@ struct TitleAtoms {
   xcb_atom_t utf8_string;
 };
 
+// What a lookup compares a window with.
+struct Wanted {
+  const char* class_name;
+  const char* title;
+};
+
 // Asks for the class and titles of every window (and their children when
-// with_children), then reads every reply and marks the windows that match.
-// Class and title compare without regard to case, as FindWindow does on
-// Windows; the title as _NET_WM_NAME (UTF-8) or WM_NAME (Latin-1) gives it.
-std::vector<Probe> probe_windows(xcb_connection_t* c, TitleAtoms atoms,
-                                 const std::vector<xcb_window_t>& windows, const char* class_name,
-                                 const char* title, bool with_children, unsigned long* errors) {
+// with_children); the answers are read by read_probes.
+std::vector<Probe> send_probes(xcb_connection_t* c, TitleAtoms atoms,
+                               const std::vector<xcb_window_t>& windows, bool with_children) {
   std::vector<Probe> probes(windows.size());
   for (size_t i = 0; i < windows.size(); ++i) {
     Probe& p = probes[i];
@@ -83,8 +87,17 @@ std::vector<Probe> probe_windows(xcb_connection_t* c, TitleAtoms atoms,
     p.wm_class = xcb_get_property(c, 0, p.window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 8192);
     p.net_name = xcb_get_property(c, 0, p.window, atoms.net_wm_name, atoms.utf8_string, 0, 1024);
     p.name = xcb_get_property(c, 0, p.window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024);
+    p.with_children = with_children;
     if (with_children) p.children = xcb_query_tree(c, p.window);
   }
+  return probes;
+}
+
+// Reads every reply and marks the windows that match. Class and title
+// compare without regard to case, as FindWindow does on Windows; the title
+// as _NET_WM_NAME (UTF-8) or WM_NAME (Latin-1) gives it.
+void read_probes(xcb_connection_t* c, TitleAtoms atoms, std::vector<Probe>& probes, Wanted wanted,
+                 unsigned long* errors) {
   auto reply = [&](xcb_get_property_cookie_t cookie) {
     xcb_generic_error_t* error = nullptr;
     xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, &error);
@@ -96,19 +109,21 @@ std::vector<Probe> probe_windows(xcb_connection_t* c, TitleAtoms atoms,
     xcb_get_property_reply_t* net = reply(p.net_name);
     xcb_get_property_reply_t* name = reply(p.name);
     std::optional<std::string> got_class = class_of(cls);
-    bool class_ok = class_name == nullptr || (got_class && same_name(*got_class, class_name));
-    bool title_ok = title == nullptr;
+    bool class_ok =
+        wanted.class_name == nullptr || (got_class && same_name(*got_class, wanted.class_name));
+    bool title_ok = wanted.title == nullptr;
     if (!title_ok) {
       std::optional<std::string> utf8 = text_of(net, atoms.utf8_string);
       std::optional<std::string> latin1 = utf8 ? latin1_from_utf8(*utf8) : std::nullopt;
       std::optional<std::string> plain = text_of(name, XCB_ATOM_STRING);
-      title_ok = (latin1 && same_name(*latin1, title)) || (plain && same_name(*plain, title));
+      title_ok = (latin1 && same_name(*latin1, wanted.title)) ||
+                 (plain && same_name(*plain, wanted.title));
     }
     p.matches = class_ok && title_ok;
     free(cls);
     free(net);
     free(name);
-    if (with_children) {
+    if (p.with_children) {
       xcb_generic_error_t* error = nullptr;
       xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, p.children, &error);
       note_error(error, errors);
@@ -119,45 +134,82 @@ std::vector<Probe> probe_windows(xcb_connection_t* c, TitleAtoms atoms,
       free(tree);
     }
   }
-  return probes;
+}
+
+// The windows a list property of the root names (the window manager's
+// client list), or none.
+std::vector<xcb_window_t> windows_in(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+  std::vector<xcb_window_t> out;
+  if (reply != nullptr && reply->type == XCB_ATOM_WINDOW && reply->format == 32) {
+    auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    out.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
+  }
+  free(reply);
+  return out;
+}
+
+// The root's children, bottom first.
+std::vector<xcb_window_t> children_in(xcb_connection_t* c, xcb_query_tree_cookie_t cookie) {
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, cookie, nullptr);
+  std::vector<xcb_window_t> out;
+  if (tree != nullptr) {
+    xcb_window_t* kids = xcb_query_tree_children(tree);
+    out.assign(kids, kids + xcb_query_tree_children_length(tree));
+  }
+  free(tree);
+  return out;
+}
+
+size_t first_match(const std::vector<Probe>& probes) {
+  return std::find_if(probes.begin(), probes.end(), [](const Probe& p) { return p.matches; }) -
+         probes.begin();
 }
 
 }  // namespace
 
+// The window manager's client list comes first, then the tree: the root's
+// children, and a reparenting manager's frames' children. Each step's
+// requests go out together: the list and the root's children, then every
+// window either names, then (under a reparenting manager) the frames'
+// children. Without a manager that is two round trips.
 NativeWindow X11Backend::find_window(const char* class_name, const char* title) {
   if (m_lost) return 0;
   xcb_connection_t* c = XGetXCBConnection(m_dpy);
   TitleAtoms atoms{static_cast<xcb_atom_t>(m_atoms[kNetWmName]),
                    static_cast<xcb_atom_t>(m_atoms[kUtf8String])};
-  auto probe = [&](const std::vector<xcb_window_t>& windows, bool with_children) {
-    return probe_windows(c, atoms, windows, class_name, title, with_children, &m_error_count);
-  };
-  std::vector<xcb_window_t> listed;
-  for (unsigned long w : get_list(m_root, m_atoms[kNetClientList], XA_WINDOW))
-    listed.push_back(static_cast<xcb_window_t>(w));
-  for (const Probe& p : probe(listed, false))
-    if (p.matches) return p.window;
-  if (m_lost) return 0;
+  const Wanted wanted{class_name, title};
+  constexpr uint32_t kMaxLongs = 1 << 20;
+  xcb_get_property_cookie_t list_cookie = xcb_get_property(
+      c, 0, static_cast<xcb_window_t>(m_root), static_cast<xcb_atom_t>(m_atoms[kNetClientList]),
+      XCB_ATOM_WINDOW, 0, kMaxLongs);
+  xcb_query_tree_cookie_t tree_cookie = xcb_query_tree(c, static_cast<xcb_window_t>(m_root));
+  std::vector<xcb_window_t> listed = windows_in(c, list_cookie);
+  std::vector<xcb_window_t> tops = children_in(c, tree_cookie);
+  if (xcb_connection_has_error(c) != 0) {
+    XEventsQueued(m_dpy, QueuedAfterReading);  // Xlib finds the broken connection
+    return 0;
+  }
 
-  Window root = 0, parent = 0;
-  Window* top = nullptr;
-  unsigned top_count = 0;
-  if (!XQueryTree(m_dpy, m_root, &root, &parent, &top, &top_count)) return 0;
-  std::vector<xcb_window_t> tops(top, top + top_count);
-  if (top != nullptr) XFree(top);
+  std::vector<Probe> from_list = send_probes(c, atoms, listed, false);
   // A reparenting window manager's frame holds the client one level down:
   // each top-level window, then its children, in the order of the tree.
-  std::vector<Probe> upper = probe(tops, true);
+  std::vector<Probe> upper = send_probes(c, atoms, tops, true);
+  read_probes(c, atoms, from_list, wanted, &m_error_count);
+  read_probes(c, atoms, upper, wanted, &m_error_count);
+  size_t listed_hit = first_match(from_list);
+  if (listed_hit < from_list.size()) return from_list[listed_hit].window;
+  if (m_lost) return 0;
+
   // Only the children of the windows before the first that matches count.
-  size_t first =
-      std::find_if(upper.begin(), upper.end(), [](const Probe& p) { return p.matches; }) -
-      upper.begin();
+  size_t first = first_match(upper);
   std::vector<xcb_window_t> below;
   for (size_t i = 0; i < first; ++i)
     below.insert(below.end(), upper[i].inner.begin(), upper[i].inner.end());
-  std::vector<Probe> lower = probe(below, false);
-  auto hit = std::find_if(lower.begin(), lower.end(), [](const Probe& p) { return p.matches; });
-  if (hit != lower.end()) return hit->window;
+  std::vector<Probe> lower = send_probes(c, atoms, below, false);
+  read_probes(c, atoms, lower, wanted, &m_error_count);
+  size_t hit = first_match(lower);
+  if (hit < lower.size()) return lower[hit].window;
   if (first < upper.size()) return upper[first].window;
   return 0;
 }
