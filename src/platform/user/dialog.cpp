@@ -8,12 +8,13 @@
 // loop does, run_modal() dispatches every message of the process, so the
 // owner keeps getting its timer ticks and paints (its input is dropped while
 // it is disabled).
+#include "dialog.h"
+
 #include <algorithm>
 
+#include "controls.h"
 #include "gdi/gdi_internal.h"
 #include "trace/trace.h"
-#include "controls.h"
-#include "dialog.h"
 
 namespace win16::user {
 
@@ -46,8 +47,8 @@ bool create_item(HWND hdlg, const DialogItemTemplate& item, POINT base) {
   // A text given by number names a resource (an icon); there are none here.
   const char* text = item.text.ordinal ? "" : item.text.text.c_str();
   LPVOID data = item.extra.empty() ? nullptr : const_cast<uint8_t*>(item.extra.data());
-  HWND hwnd = CreateWindow(item.class_name.c_str(), text, item.style | WS_CHILD, x, y, cx, cy,
-                           hdlg, static_cast<HMENU>(item.id), 0, data);
+  HWND hwnd = CreateWindow(item.class_name.c_str(), text, item.style | WS_CHILD, x, y, cx, cy, hdlg,
+                           static_cast<HMENU>(item.id), 0, data);
   if (hwnd == 0)
     WIN16_TRACE(msg, "dialog item id=%u class=%s cannot be made", item.id,
                 trace::quote(item.class_name.c_str()).c_str());
@@ -128,7 +129,7 @@ struct FocusBefore {
 
 DialogData* dialog_data(HWND hdlg) {
   Window* w = find_window(hdlg);
-  return w != nullptr ? dynamic_cast<DialogData*>(w->ext.get()) : nullptr;
+  return w != nullptr && w->ext != nullptr ? w->ext->as_dialog() : nullptr;
 }
 
 HWND create_dialog(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) {
@@ -219,8 +220,7 @@ int DialogBoxParam(HINSTANCE /*hInstance*/, LPCSTR lpTemplateName, HWND hWndPare
   return dialog_box(*t, hWndParent, lpDialogFunc, dwInitParam);
 }
 
-int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
-              DLGPROC lpDialogFunc) {
+int DialogBox(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc) {
   return DialogBoxParam(hInstance, lpTemplateName, hWndParent, lpDialogFunc, 0);
 }
 

@@ -16,12 +16,13 @@ namespace win16::user {
 inline constexpr const char* kDialogClassName = "#32770";
 
 struct DialogData final : WindowExtension {
+  DialogData* as_dialog() override { return this; }
   DLGPROC proc = nullptr;
   int result = 0;
-  bool ended = false;     // EndDialog was called
-  UINT default_id = 0;    // the default push button's id: the template's, or DM_SETDEFID's
-  HWND saved_focus = 0;   // the control that last had the focus, given back on activation
-  HWND seen_focus = 0;    // the focus as the dialog manager last saw it
+  bool ended = false;    // EndDialog was called
+  UINT default_id = 0;   // the default push button's id: the template's, or DM_SETDEFID's
+  HWND saved_focus = 0;  // the control that last had the focus, given back on activation
+  HWND seen_focus = 0;   // the focus as the dialog manager last saw it
 };
 
 // The dialog data of a dialog window, or nullptr for any other window.

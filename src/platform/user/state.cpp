@@ -10,7 +10,6 @@ namespace win16::user {
 State::State() : timers(std::make_unique<TimerList>()) {}
 State::~State() = default;
 
-
 backend::Backend* live_backend() {
   State& s = state();
   return s.display_lost ? nullptr : s.backend.get();
@@ -27,6 +26,7 @@ void reset(std::unique_ptr<backend::Backend> backend) {
     b->flush();
   }
   s.windows.clear();
+  s.recent = State::RecentWindows{};
   s.updates_owed = 0;
   s.top_levels.clear();
   s.by_native.clear();

@@ -52,9 +52,14 @@ struct WindowClass {
   bool dialog = false;  // the layer's dialog class: its windows are modal dialogs on the display
 };
 
+struct DialogData;
+
 // Per-window data of the dialog manager and the controls.
 struct WindowExtension {
   virtual ~WindowExtension() = default;
+  // The dialog manager's data, when this is it (the modal loop asks for it
+  // at every message: cheaper than a dynamic_cast).
+  virtual DialogData* as_dialog() { return nullptr; }
 };
 
 struct Window {
@@ -70,7 +75,7 @@ struct Window {
   bool visible = false;
   bool enabled = true;
   bool destroying = false;
-  HDC spare_dc = 0;  // GetDC's last context, parked for the next call
+  HDC spare_dc = 0;            // GetDC's last context, parked for the next call
   bool need_size = true;       // WM_SIZE and WM_MOVE not sent yet: the first showing sends them
   std::vector<HWND> children;  // bottom to top
   LPVOID create_param = nullptr;
@@ -105,7 +110,8 @@ class OpenDcs {
   iterator begin() { return m_list.begin(); }
   iterator end() { return m_list.end(); }
   iterator find(HDC hdc) {
-    return std::find_if(m_list.begin(), m_list.end(), [hdc](const Entry& e) { return e.first == hdc; });
+    return std::find_if(m_list.begin(), m_list.end(),
+                        [hdc](const Entry& e) { return e.first == hdc; });
   }
   OpenDc& operator[](HDC hdc) {
     auto it = find(hdc);
@@ -128,6 +134,14 @@ struct State {
 
   std::vector<std::shared_ptr<WindowClass>> classes;
   std::map<HWND, std::unique_ptr<Window>> windows;
+  // The windows looked up last (a clock's face and its dialog, mostly):
+  // find_window() asks these first. A window's entry goes when it does.
+  struct RecentWindows {
+    static constexpr int kSize = 4;
+    HWND hwnd[kSize] = {};
+    Window* window[kSize] = {};
+    int next = 0;
+  } recent;
   std::vector<HWND> top_levels;  // bottom to top
   std::map<backend::NativeWindow, HWND> by_native;
   HWND next_handle = kFirstWindowHandle;
@@ -159,9 +173,9 @@ struct State {
   HWND focus = 0;
   HWND capture = 0;
   HWND active = 0;
-  POINT pointer{0, 0};   // pointer position at the last input taken, screen
-  unsigned buttons = 0;  // buttons down after the last input taken (MK_* bits)
-  unsigned key_mods = 0; // Shift, Control, Alt held after the last input taken (kMod* bits)
+  POINT pointer{0, 0};    // pointer position at the last input taken, screen
+  unsigned buttons = 0;   // buttons down after the last input taken (MK_* bits)
+  unsigned key_mods = 0;  // Shift, Control, Alt held after the last input taken (kMod* bits)
 
   OpenDcs dcs;
   int updates_owed = 0;  // windows whose update rectangle is not empty

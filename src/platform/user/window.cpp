@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "controls.h"
 #include "gdi/gdi_internal.h"
 #include "timer.h"
 #include "trace/trace.h"
-#include "controls.h"
 #include "user_internal.h"
 
 namespace win16::user {
@@ -160,6 +160,8 @@ void free_window(HWND hwnd) {
       b->flush();
     }
   }
+  for (int i = 0; i < State::RecentWindows::kSize; ++i)
+    if (s.recent.hwnd[i] == hwnd) s.recent.hwnd[i] = 0;
   s.windows.erase(hwnd);
 }
 
@@ -229,8 +231,15 @@ void invalidate_child_area(Window* parent, const RECT& child_rect) {
 
 Window* find_window(HWND hwnd) {
   State& s = state();
+  State::RecentWindows& r = s.recent;
+  for (int i = 0; i < State::RecentWindows::kSize; ++i)
+    if (r.hwnd[i] == hwnd && hwnd != 0) return r.window[i];
   auto it = s.windows.find(hwnd);
-  return it == s.windows.end() ? nullptr : it->second.get();
+  if (it == s.windows.end()) return nullptr;
+  r.hwnd[r.next] = hwnd;
+  r.window[r.next] = it->second.get();
+  r.next = (r.next + 1) % State::RecentWindows::kSize;
+  return it->second.get();
 }
 
 Window* top_level_of(Window* w) {
