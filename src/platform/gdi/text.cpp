@@ -193,8 +193,7 @@ class GlyphTiles {
     int pens[kMaxKeyItems + 1];
     pens[0] = x;
     for (size_t i = 0; i < n; ++i) pens[i + 1] = pens[i] + items[i].advance;
-    RECT reach = parts.part[0];
-    for (int p = 1; p < parts.count; ++p) reach = rect_union(reach, parts.part[p]);
+    const RECT reach = parts.bounds();
     const auto meets = [&](size_t i) {
       if (pens[i] >= reach.right || pens[i + 1] <= reach.left) return false;
       for (int p = 0; p < parts.count; ++p)
@@ -204,7 +203,7 @@ class GlyphTiles {
     GlyphTable& glyphs = run_glyphs();
     for (size_t i = 0; i < n; ++i) pictures[i] = meets(i) ? tile(items[i], m) : kNone;
     for (size_t j = 0; j < n; ++j) {
-      if (items[j].tab || !spills(items[j], glyphs)) continue;
+      if (items[j].tab || !spills(items[j])) continue;
       const GlyphImage& g = glyphs[items[j].ch];
       const int lo = pens[j] + g.left, hi = lo + g.width;
       for (size_t i = j; i > 0 && pens[i] > lo; --i) pictures[i - 1] = kNone;
@@ -243,7 +242,7 @@ class GlyphTiles {
   }
 
  private:
-  static constexpr int32_t kNotMade = -1, kNotTile = -2, kNone = -3;
+  static constexpr int32_t kNotMade = -1, kNone = -2;
 
   // Where the item's picture starts in m_pixels, or kNone when its glyph
   // inks outside its advance, it is underlined or it is a tab (whose width
@@ -251,14 +250,10 @@ class GlyphTiles {
   int32_t tile(const Item& it, const FontMetrics& m) {
     if (it.underline || it.tab || it.advance <= 0) return kNone;
     int32_t& at = m_at[it.ch];
-    if (at == kNotTile) return kNone;
     if (at == kNotMade) {
+      if (spills(it)) return kNone;
       const GlyphImage& g = run_glyphs()[it.ch];
       const bool inked = g.width > 0 && g.height > 0;
-      if (inked && (g.left < 0 || g.left + g.width > it.advance)) {
-        at = kNotTile;
-        return kNone;
-      }
       Surface picture;
       picture.resize(it.advance, m.height, m_bk);
       if (inked)
@@ -273,10 +268,10 @@ class GlyphTiles {
 
   // Whether the item's glyph inks outside its advance (into its
   // neighbours' columns); asked once per byte and font.
-  bool spills(const Item& it, GlyphTable& glyphs) {
+  bool spills(const Item& it) {
     if (m_spill_advance[it.ch] != it.advance) {
-      const GlyphImage& g = glyphs[it.ch];
-      m_spill[it.ch] = g.width > 0 && (g.left < 0 || g.left + g.width > it.advance);
+      const GlyphImage& g = run_glyphs()[it.ch];
+      m_spill[it.ch] = g.width > 0 && g.height > 0 && (g.left < 0 || g.left + g.width > it.advance);
       m_spill_advance[it.ch] = it.advance;
     }
     return m_spill[it.ch];
@@ -347,6 +342,15 @@ struct CachedRun {
   }
 };
 constexpr size_t kCachedRuns = 8;
+
+// A copy of the width x height pixels of s whose top-left corner is (x, y).
+Surface columns_of(const Surface& s, int x, int y, int width, int height) {
+  Surface part;
+  part.resize(width, height, 0);
+  for (int row = 0; row < height; ++row)
+    std::memcpy(part.row(row), s.row(y + row) + x, static_cast<size_t>(width) * sizeof(uint32_t));
+  return part;
+}
 constexpr long kMaxCachedCell = 256 * 64;  // pixels; larger runs are drawn directly
 
 void make_run_key(const Items& items, int extent, uint32_t text, uint32_t bk, const FontMetrics& m,
@@ -461,10 +465,7 @@ class CellCache {
     if (drawn != nullptr) {
       if (to < 0) to = width;
       slot->from = from;
-      slot->cell.resize(to - from, m.height, 0);
-      for (int row = 0; row < m.height; ++row)
-        std::memcpy(slot->cell.row(row), s.row(drawn->top + row) + drawn->left + from,
-                    static_cast<size_t>(to - from) * sizeof(uint32_t));
+      slot->cell = columns_of(s, drawn->left + from, drawn->top, to - from, m.height);
       return slot;
     }
     slot->from = 0;
@@ -476,12 +477,7 @@ class CellCache {
 
   // Keeps only columns [from, to) of a whole cell.
   void narrow(CachedRun* r, int from, int to) {
-    Surface part;
-    part.resize(to - from, r->cell.height, 0);
-    for (int row = 0; row < part.height; ++row)
-      std::memcpy(part.row(row), r->cell.row(row) + from,
-                  static_cast<size_t>(to - from) * sizeof(uint32_t));
-    r->cell = std::move(part);
+    r->cell = columns_of(r->cell, from, 0, to - from, r->cell.height);
     r->from = from;
   }
 
@@ -620,8 +616,7 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
   // that a cell of it needs to hold.
   int from = 0, to = extent;
   if (placed) {
-    RECT reach = changed.part[0];
-    for (int i = 1; i < changed.count; ++i) reach = rect_union(reach, changed.part[i]);
+    const RECT reach = changed.bounds();
     if (2 * (reach.right - reach.left) <= extent) {
       from = reach.left - origin.x;
       to = reach.right - origin.x;

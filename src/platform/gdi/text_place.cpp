@@ -107,6 +107,12 @@ long Changes::area() const {
   return a;
 }
 
+RECT Changes::bounds() const {
+  RECT r{0, 0, 0, 0};
+  for (int i = 0; i < count; ++i) r = rect_union(r, part[i]);
+  return r;
+}
+
 void Changes::add(const RECT& r) {
   if (rect_empty(r)) return;
   if (count < kMax) {

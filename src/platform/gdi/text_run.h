@@ -75,6 +75,7 @@ struct Changes {
 
   bool empty() const { return count == 0; }
   long area() const;
+  RECT bounds() const;      // the parts' union; empty when there are none
   void add(const RECT& r);  // an empty r is left out
 };
 

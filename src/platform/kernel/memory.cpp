@@ -59,8 +59,7 @@ MemInfo parse_meminfo(std::string_view text) {
   };
   Field fields[] = {{"MemAvailable"}, {"MemFree"},  {"Buffers"},  {"Cached"},
                     {"SwapFree"},     {"MemTotal"}, {"SwapTotal"}};
-  // Read every few seconds: each line's key is looked at once, by its
-  // length first (most lines are none of these).
+  // Read every few seconds: each line's key is looked at once.
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
@@ -71,7 +70,7 @@ MemInfo parse_meminfo(std::string_view text) {
     if (colon < eol) {
       const std::string_view key(p, static_cast<size_t>(colon - p));
       for (Field& f : fields) {
-        if (f.seen || key.size() != f.key.size() || key != f.key) continue;
+        if (f.seen || key != f.key) continue;
         f.seen =
             parse_kib(std::string_view(colon + 1, static_cast<size_t>(eol - colon - 1)), &f.value);
         break;
