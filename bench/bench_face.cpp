@@ -40,9 +40,12 @@ int main(int argc, char** argv) {
   int passes = argc > 2 ? std::atoi(argv[2]) : 1000;
   if (passes < 1) passes = 1;
 
-  HDC hdc = win16::gdi::create_memory_dc(300, 40);
+  // Measured in a scratch context; the face is drawn on one of its own size,
+  // so that a line longer than the face is cut off as on the screen.
+  HDC scratch = win16::gdi::create_memory_dc(1, 1);
   TEXTMETRIC tm;
-  GetTextMetrics(hdc, &tm);
+  GetTextMetrics(scratch, &tm);
+  win16::gdi::destroy_dc(scratch);
   std::memset(&g_clock, 0, sizeof g_clock);
   g_clock.charWidth = static_cast<int16_t>(tm.tmMaxCharWidth);
   g_clock.lineHeight = static_cast<int16_t>(tm.tmHeight + tm.tmExternalLeading);
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   ApplyFaceGeometry();
+  HDC hdc = win16::gdi::create_memory_dc(g_clock.faceWidth, g_clock.faceHeight);
 
   // Memory figures that change as a desktop's do, one file per reading.
   char folder[] = "/tmp/bench_face.XXXXXX";

@@ -330,6 +330,26 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"figures cut, the second again", kClipped, 40, "9876542K     "},
       {"figures cut, the first a third time", kClipped, 40, "61236k/81234k"},
       {"the cut figure whole, elsewhere", kAt, 3, "61237k/81234k"},
+      // Figures padded past the surface's right edge, taking turns: their
+      // cells hold only the columns that show.
+      {"padded past the edge", kAt, 120, "61234k/81234k          "},
+      {"the other past the edge", kAt, 120, "9876543K              "},
+      {"the first past the edge again", kAt, 120, "61235k/81234k          "},
+      {"the other again", kAt, 120, "9876543K              "},
+      {"the first a third time", kAt, 120, "61245k/81244k          "},
+      {"the other a third time", kAt, 120, "9876542K              "},
+      // Short texts taking turns at one spot with a line through them (a
+      // mode letter, a drive letter and a divider): their cells stay whole.
+      {"a short text", kAt, 3, " e "},
+      {"another over it", kAt, 3, " C"},
+      {"a line through them", kLine, 18},
+      {"the first over the line", kAt, 3, " e "},
+      {"the line again", kLine, 18},
+      {"the other over the first", kAt, 3, " C"},
+      {"the first again", kAt, 3, " e "},
+      {"the line once more", kLine, 18},
+      {"the first over the line again", kAt, 3, " e "},
+      {"the other once more", kAt, 3, " C"},
       // What text drawing keeps is given back (a dialog has closed).
       {"kept cells given back", kRelease},
       {"the figure again", kAt, 3, "61238k/81234k"},

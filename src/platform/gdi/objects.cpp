@@ -46,31 +46,6 @@ ObjectTally Registry::tally() const {
   return t;
 }
 
-Registry& registry() {
-  static Registry reg;
-  return reg;
-}
-
-Dc* Registry::dc(HDC h) {
-  Dc* d = parked_dc(h);
-  return d != nullptr && !d->parked ? d : nullptr;
-}
-
-Dc* Registry::parked_dc(HDC h) {
-  if (!is_gdi_handle(h) || handle_kind(h) != Kind::dc) return nullptr;
-  return m_dcs.get(handle_slot(h));
-}
-
-Brush* Registry::selected_brush(HBRUSH h) {
-  if (!is_gdi_handle(h) || handle_kind(h) != Kind::brush) return nullptr;
-  return m_brushes.get(handle_slot(h));
-}
-
-Pen* Registry::selected_pen(HPEN h) {
-  if (!is_gdi_handle(h) || handle_kind(h) != Kind::pen) return nullptr;
-  return m_pens.get(handle_slot(h));
-}
-
 Brush* Registry::brush(HBRUSH h) {
   Brush* b = selected_brush(h);
   return b != nullptr && !b->life.delete_pending ? b : nullptr;

@@ -189,7 +189,31 @@ class Registry {
   Table<Font> m_fonts;
 };
 
-Registry& registry();
+// The handles' lookups are inline: every drawing call makes one or two.
+inline Dc* Registry::dc(HDC h) {
+  Dc* d = parked_dc(h);
+  return d != nullptr && !d->parked ? d : nullptr;
+}
+
+inline Dc* Registry::parked_dc(HDC h) {
+  if (!is_gdi_handle(h) || handle_kind(h) != Kind::dc) return nullptr;
+  return m_dcs.get(handle_slot(h));
+}
+
+inline Brush* Registry::selected_brush(HBRUSH h) {
+  if (!is_gdi_handle(h) || handle_kind(h) != Kind::brush) return nullptr;
+  return m_brushes.get(handle_slot(h));
+}
+
+inline Pen* Registry::selected_pen(HPEN h) {
+  if (!is_gdi_handle(h) || handle_kind(h) != Kind::pen) return nullptr;
+  return m_pens.get(handle_slot(h));
+}
+
+inline Registry& registry() {
+  static Registry reg;
+  return reg;
+}
 
 // The colour's RGB as a surface pixel (a palette flag in the high byte is ignored).
 inline uint32_t to_pixel(COLORREF c) {

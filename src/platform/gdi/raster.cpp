@@ -18,18 +18,7 @@ namespace {
 
 constexpr COLORREF kInvalidColor = 0xFFFFFFFF;
 
-// Surface coordinates stay well inside int even for extreme origins.
-int clamp_surface(long v) {
-  return static_cast<int>(std::clamp(v, -(1L << 24), 1L << 24));
-}
-
 }  // namespace
-
-RECT drawable_rect(const Dc& dc) {
-  const Surface* s = dc.target.surface;
-  if (s == nullptr) return RECT{0, 0, 0, 0};
-  return rect_intersect(dc.target.clip, RECT{0, 0, s->width, s->height});
-}
 
 bool drawable_point(const Dc& dc, int x, int y, POINT* surface_point) {
   POINT p = to_surface(dc, clamp_coord(x), clamp_coord(y));
@@ -39,19 +28,10 @@ bool drawable_point(const Dc& dc, int x, int y, POINT* surface_point) {
   return true;
 }
 
-POINT to_surface(const Dc& dc, int x, int y) {
-  return POINT{clamp_surface(static_cast<long>(x) + dc.target.origin.x),
-               clamp_surface(static_cast<long>(y) + dc.target.origin.y)};
-}
-
 RECT to_surface(const Dc& dc, const RECT& logical) {
   POINT a = to_surface(dc, logical.left, logical.top);
   POINT b = to_surface(dc, logical.right, logical.bottom);
   return RECT{a.x, a.y, b.x, b.y};
-}
-
-void note_damage(Dc& dc, const RECT& surface_rect) {
-  dc.damage = rect_union(dc.damage, surface_rect);
 }
 
 void fill_pixels(Dc& dc, const RECT& surface_rect, uint32_t pixel) {
@@ -84,6 +64,8 @@ void xor_pixels(Dc& dc, const RECT& surface_rect, uint32_t mask) {
   }
   note_damage(dc, r);
 }
+
+namespace {
 
 // Sets pixels that differ from a colour and keeps the bounds of those it
 // changed: a line drawn again over itself (a face's dividers, every second)
@@ -151,15 +133,22 @@ RECT draw_straight_line(Surface& s, const RECT& span, uint32_t pixel) {
     std::fill(s.row(span.top) + span.left + first, s.row(span.top) + span.left + end, pixel);
     return RECT{span.left + first, span.top, span.left + end, span.top + 1};
   }
+  // Down the column by pointer; the surface is told of a write only when
+  // there is one.
+  const uint32_t* p = seen.row(span.top) + span.left;
+  uint32_t* column = nullptr;  // writable, taken at the first pixel to change
   int top = INT_MAX, bottom = INT_MIN;
-  for (int y = span.top; y < span.bottom; ++y) {
-    if (seen.row(y)[span.left] == pixel) continue;
-    s.row(y)[span.left] = pixel;
+  for (int y = span.top; y < span.bottom; ++y, p += s.width) {
+    if (*p == pixel) continue;
+    if (column == nullptr) column = s.row(span.top) + span.left;
+    column[static_cast<size_t>(y - span.top) * s.width] = pixel;
     top = std::min(top, y);
     bottom = y + 1;
   }
   return top < bottom ? RECT{span.left, top, span.right, bottom} : RECT{0, 0, 0, 0};
 }
+
+}  // namespace
 
 void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
   if (pen.style == PS_NULL) return;

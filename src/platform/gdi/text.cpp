@@ -346,12 +346,12 @@ constexpr size_t kCachedRuns = 8;
 // A copy of the width x height pixels of s whose top-left corner is (x, y).
 Surface columns_of(const Surface& s, int x, int y, int width, int height) {
   Surface part;
-  part.resize(width, height, 0);
-  for (int row = 0; row < height; ++row)
-    std::memcpy(part.row(row), s.row(y + row) + x, static_cast<size_t>(width) * sizeof(uint32_t));
+  if (width > 0 && height > 0)
+    part.copy_rows(s.row(y) + x, static_cast<size_t>(s.width), width, height);
   return part;
 }
 constexpr long kMaxCachedCell = 256 * 64;  // pixels; larger runs are drawn directly
+constexpr int kWholeCellColumns = 32;      // runs as narrow as this keep whole cells
 
 void make_run_key(const Items& items, int extent, uint32_t text, uint32_t bk, const FontMetrics& m,
                   RunKey* key) {
@@ -574,9 +574,15 @@ bool g_text_memory = true;  // off: every run drawn whole, nothing kept (tests' 
 // corner stands at origin; gives r.
 RECT copy_rect(Surface& s, const Surface& cell, POINT origin, const RECT& r) {
   if (rect_empty(r)) return RECT{0, 0, 0, 0};
-  const size_t bytes = static_cast<size_t>(r.right - r.left) * sizeof(uint32_t);
+  const int n = r.right - r.left;
   uint32_t* to = s.row(r.top) + r.left;
   const uint32_t* from = cell.row(r.top - origin.y) + (r.left - origin.x);
+  if (n <= 16) {
+    for (int row = r.top; row < r.bottom; ++row, to += s.width, from += cell.width)
+      copy_pixels(to, from, n);
+    return r;
+  }
+  const size_t bytes = static_cast<size_t>(n) * sizeof(uint32_t);
   for (int row = r.top; row < r.bottom; ++row, to += s.width, from += cell.width)
     std::memcpy(to, from, bytes);
   return r;
@@ -613,9 +619,10 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
   bool wanted = false;
   CachedRun* finished = cacheable ? cells().find(items, text, bk, extent, &wanted) : nullptr;
   // Where a placed run changes, in its cell's columns: a narrow span is all
-  // that a cell of it needs to hold.
+  // that a cell of it needs to hold. A short run's cell is kept whole: it
+  // costs little, and it can be copied where the run is not placed.
   int from = 0, to = extent;
-  if (placed) {
+  if (placed && extent > kWholeCellColumns) {
     const RECT reach = changed.bounds();
     if (2 * (reach.right - reach.left) <= extent) {
       from = reach.left - origin.x;
@@ -634,14 +641,22 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
     finished = nullptr;
   }
   if (wanted && !rect_equal(ink_clip, cell)) {
-    finished = cells().keep(items, s, nullptr);  // not all of it is visible here: rendered
-    wanted = false;
+    if (ink_clip.top == cell.top && ink_clip.bottom == cell.bottom) {
+      // Cut off at the sides only (a line padded past the window's edge):
+      // the columns that show are all a cell of it needs to hold here.
+      from = std::max(from, ink_clip.left - origin.x);
+      to = std::min(to, ink_clip.right - origin.x);
+    } else {
+      finished = cells().keep(items, s, nullptr);  // rows missing here: rendered
+      wanted = false;
+    }
   }
   if (finished != nullptr && placed) {
     if (finished->whole() && to - from < extent) cells().narrow(finished, from, to);
+    // The parts' bounds, one copy per row: between the parts the surface
+    // already shows what the cell holds (the run placed there draws the same).
     const POINT at{origin.x + finished->from, origin.y};
-    for (int i = 0; i < changed.count; ++i)
-      damage = rect_union(damage, copy_rect(s, finished->cell, at, changed.part[i]));
+    damage = copy_rect(s, finished->cell, at, changed.bounds());
   } else if (finished != nullptr) {
     damage = copy_cell(s, finished->cell, origin.x, origin.y, ink_clip);
   } else {

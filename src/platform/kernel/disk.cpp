@@ -78,11 +78,12 @@ DOSDISKFREE disk_free_from_statvfs(const struct statvfs& vfs) {
 std::string drive_folder(BYTE drive) {
   if (drive == 0) return ".";
   if (drive > 26) return {};
-  std::string devices = windows_directory() + "/dosdevices/";
-  char lower = static_cast<char>('a' + drive - 1);
-  char upper = static_cast<char>('A' + drive - 1);
-  for (char letter : {lower, upper}) {
-    std::string link = devices + letter + ':';
+  // One string, its letter put in by turns: asked on every disk reading.
+  std::string link = windows_directory();
+  link += "/dosdevices/?:";
+  const size_t letter = link.size() - 2;
+  for (char c : {static_cast<char>('a' + drive - 1), static_cast<char>('A' + drive - 1)}) {
+    link[letter] = c;
     if (exists_as_entry(link)) return is_directory(link) ? link : std::string();
   }
   return drive == kDriveC ? "/" : std::string();

@@ -36,7 +36,9 @@ uint64_t saturating_add(uint64_t a, uint64_t b) {
 
 // "  123456 kB" -> bytes. Values are in kB, as the kernel writes them.
 bool parse_kib(std::string_view value, uint64_t* bytes) {
+  // The kernel pads the figures with blanks to a column: skipped 8 at a time.
   size_t i = 0;
+  while (i + 8 <= value.size() && std::memcmp(value.data() + i, "        ", 8) == 0) i += 8;
   while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
   if (i == value.size() || value[i] < '0' || value[i] > '9') return false;
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
@@ -65,9 +67,8 @@ MemInfo parse_meminfo(std::string_view text) {
   while (p < end) {
     const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     if (eol == nullptr) eol = end;
-    const char* colon = p;
-    while (colon < eol && *colon != ':') ++colon;
-    if (colon < eol) {
+    const char* colon = static_cast<const char*>(std::memchr(p, ':', static_cast<size_t>(eol - p)));
+    if (colon != nullptr) {
       const std::string_view key(p, static_cast<size_t>(colon - p));
       for (Field& f : fields) {
         if (f.seen || key != f.key) continue;

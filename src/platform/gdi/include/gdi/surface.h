@@ -36,6 +36,9 @@ struct Surface {
     m_packed = false;
     m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
   }
+  // Becomes a copy of the w x h pixels whose first row starts at `first`,
+  // rows `stride` pixels apart (not first filled: a cell taken from a window).
+  void copy_rows(const uint32_t* first, size_t stride, int w, int h);
   uint32_t* row(int y) {
     if (m_packed) [[unlikely]]
       unpack();
