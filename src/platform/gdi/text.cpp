@@ -506,7 +506,7 @@ CellCache& cells() {
 }
 
 // The first index below n where a and b differ, n when none does.
-int first_difference(const uint32_t* a, const uint32_t* b, int n) {
+inline int first_difference(const uint32_t* a, const uint32_t* b, int n) {
   int i = 0;
 #ifdef __SSE2__
   for (; i + 4 <= n; i += 4) {
@@ -520,7 +520,7 @@ int first_difference(const uint32_t* a, const uint32_t* b, int n) {
 }
 
 // One past the last index below n where a and b differ, 0 when none does.
-int last_difference_end(const uint32_t* a, const uint32_t* b, int n) {
+inline int last_difference_end(const uint32_t* a, const uint32_t* b, int n) {
   int end = n;
 #ifdef __SSE2__
   for (; end >= 4; end -= 4) {
@@ -543,6 +543,26 @@ RECT copy_cell(Surface& s, const Surface& cell, int x, int y, const RECT& clip) 
   const int n = clip.right - clip.left;
   const size_t px = sizeof(uint32_t);
   int first = n, end = 0, top = clip.bottom, bottom = clip.top;
+  if (n <= 32) {
+    // A narrow cell (a letter or two): each row compared in place, its
+    // differing span copied; the library's calls would cost more than that.
+    const uint32_t* src = cell.row(clip.top - y) + (clip.left - x);
+    const uint32_t* seen = static_cast<const Surface&>(s).row(clip.top) + clip.left;
+    uint32_t* dst = nullptr;  // writable, taken at the first row that differs
+    for (int row = clip.top; row < clip.bottom; ++row, src += cell.width, seen += s.width) {
+      const int f = first_difference(src, seen, n);
+      if (f == n) continue;
+      const int e = last_difference_end(src, seen, n);
+      if (dst == nullptr) dst = s.row(clip.top) + clip.left;
+      copy_pixels(dst + static_cast<size_t>(row - clip.top) * s.width + f, src + f, e - f);
+      first = std::min(first, f);
+      end = std::max(end, e);
+      top = std::min(top, row);
+      bottom = row + 1;
+    }
+    if (first >= end) return RECT{0, 0, 0, 0};
+    return RECT{clip.left + first, top, clip.left + end, bottom};
+  }
   for (int row = clip.top; row < clip.bottom; ++row) {
     const uint32_t* src = cell.row(row - y) + (clip.left - x);
     uint32_t* dst = s.row(row) + clip.left;

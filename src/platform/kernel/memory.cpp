@@ -55,28 +55,44 @@ bool parse_kib(std::string_view value, uint64_t* bytes) {
 
 MemInfo parse_meminfo(std::string_view text) {
   struct Field {
-    std::string_view key;
+    std::string_view key;  // with its colon
     uint64_t value = 0;
     bool seen = false;
   };
-  Field fields[] = {{"MemAvailable"}, {"MemFree"},  {"Buffers"},  {"Cached"},
-                    {"SwapFree"},     {"MemTotal"}, {"SwapTotal"}};
-  // Read every few seconds: each line's key is looked at once.
+  Field fields[] = {{"MemAvailable:"}, {"MemFree:"},  {"Buffers:"},  {"Cached:"},
+                    {"SwapFree:"},     {"MemTotal:"}, {"SwapTotal:"}};
+  // Read every few seconds: a line is told by its first letter and then its
+  // key compared whole, and only the lines that count have their figure read.
+  const auto field_of = [&fields](const char* line, size_t n) -> Field* {
+    const auto is = [&](int i) {
+      const std::string_view key = fields[i].key;
+      return n > key.size() && std::memcmp(line, key.data(), key.size()) == 0 ? &fields[i]
+                                                                              : nullptr;
+    };
+    switch (line[0]) {
+      case 'M': {
+        Field* f = is(5);
+        if (f == nullptr) f = is(1);
+        if (f == nullptr) f = is(0);
+        return f;
+      }
+      case 'B': return is(2);
+      case 'C': return is(3);
+      case 'S': {
+        Field* f = is(4);
+        return f != nullptr ? f : is(6);
+      }
+      default: return nullptr;
+    }
+  };
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
     const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     if (eol == nullptr) eol = end;
-    const char* colon = static_cast<const char*>(std::memchr(p, ':', static_cast<size_t>(eol - p)));
-    if (colon != nullptr) {
-      const std::string_view key(p, static_cast<size_t>(colon - p));
-      for (Field& f : fields) {
-        if (f.seen || key != f.key) continue;
-        f.seen =
-            parse_kib(std::string_view(colon + 1, static_cast<size_t>(eol - colon - 1)), &f.value);
-        break;
-      }
-    }
+    const size_t n = static_cast<size_t>(eol - p);
+    if (Field* f = n > 0 ? field_of(p, n) : nullptr; f != nullptr && !f->seen)
+      f->seen = parse_kib(std::string_view(p + f->key.size(), n - f->key.size()), &f->value);
     p = eol + 1;
     // The figures that matter are there: the rest of the file can't change them.
     if (fields[0].seen && fields[4].seen && fields[5].seen && fields[6].seen) break;
