@@ -253,6 +253,34 @@ TEST_F(TextTest, TextIsClippedToTheContext) {
   EXPECT_RECT(destroy_dc(dc), 25, 12, 60, 20);  // the cell covers the whole clip
 }
 
+// Blanks past the clip draw nothing there; those that begin inside it paint
+// their background as ever, also when the text is drawn over another.
+TEST_F(TextTest, APaddedTextPastTheClipLooksAsOnAWiderWindow) {
+  const std::string padded = std::string("ab") + std::string(30, ' ');
+  for (const char* before : {"", "WWWWWWWWWWWWWW"}) {
+    Surface narrow_window, wide_window;
+    narrow_window.resize(100, 40, kPaper);
+    wide_window.resize(100, 40, kPaper);
+    DcTarget narrow, wide;
+    narrow.surface = &narrow_window;
+    wide.surface = &wide_window;
+    narrow.clip = RECT{0, 0, 37, 40};  // the clip ends inside a blank
+    wide.clip = RECT{0, 0, 100, 40};
+    HDC a = create_dc(narrow), b = create_dc(wide);
+    for (HDC dc : {a, b}) {
+      TextOut(dc, 5, 5, before, static_cast<int>(std::strlen(before)));
+      TextOut(dc, 5, 5, padded.c_str(), static_cast<int>(padded.size()));
+    }
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 37; ++x)
+        ASSERT_EQ(narrow_window.at(x, y), wide_window.at(x, y))
+            << before << " at " << x << "," << y;
+    EXPECT_EQ(count_in(narrow_window, RECT{37, 0, 100, 40}, kPaper), 63 * 40);
+    destroy_dc(a);
+    destroy_dc(b);
+  }
+}
+
 TEST_F(TextTest, TextOutRefusesBadArguments) {
   EXPECT_FALSE(TextOut(0, 0, 0, "x", 1));
   EXPECT_FALSE(TextOut(hdc, 0, 0, "x", -1));

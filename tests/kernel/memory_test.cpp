@@ -155,9 +155,9 @@ TEST(ParseMeminfo, OddLinesAreSkipped) {
       {" MemAvailable: 3 kB\n", 0, 0},                           // not the key
       {"MemFreeze: 9 kB\nMemFree: 5 kB\n", 5 * KiB, 0},          // a longer key is another
       {"SwapFreed: 9 kB\nSwapFree: 4 kB\nMemAvailable: 1 kB\n", 1 * KiB, 4 * KiB},
-      {"Cache: 9 kB\nCached: 6 kB\n", 6 * KiB, 0},                // and a shorter one
-      {"MemAvailable: 99999999999999999999999 kB\n", kMax, 0},   // saturates
-      {"MemAvailable: 18014398509481984 kB\n", kMax, 0},         // 2^54 kB overflows bytes
+      {"Cache: 9 kB\nCached: 6 kB\n", 6 * KiB, 0},              // and a shorter one
+      {"MemAvailable: 99999999999999999999999 kB\n", kMax, 0},  // saturates
+      {"MemAvailable: 18014398509481984 kB\n", kMax, 0},        // 2^54 kB overflows bytes
       {"MemAvailable: 18014398509481983 kB\n", 18014398509481983ull * KiB, 0},
   };
   for (const Case& c : cases) {

@@ -987,10 +987,26 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int nCount) {
               win16::trace::quote(lpString, nCount < 0 ? 0 : nCount).c_str());
   Dc* dc = registry().dc(hdc);
   if (dc == nullptr || nCount < 0 || (lpString == nullptr && nCount > 0)) return FALSE;
-  static win16::gdi::Items items;  // reused: one text at a time, no allocation per call
-  win16::gdi::plain_items(lpString, nCount, &items);
-  win16::gdi::draw_run(*dc, win16::gdi::clamp_coord(x), win16::gdi::clamp_coord(y), items,
-                       win16::gdi::run_extent(items), win16::gdi::drawable_rect(*dc));
+  namespace g = win16::gdi;
+  static g::Items items;  // reused: one text at a time, no allocation per call
+  g::plain_items(lpString, nCount, &items);
+  const RECT clip = g::drawable_rect(*dc);
+  int extent = g::run_extent(items);
+  // Blanks that begin right of where the context may draw change no pixel:
+  // a line padded past the window's edge is drawn, kept and compared
+  // without them.
+  int right = g::to_surface(*dc, g::clamp_coord(x), 0).x + extent;
+  const auto hidden_blank = [&] {
+    return !items.empty() && items.back().ch == ' ' && right - items.back().advance >= clip.right;
+  };
+  if (extent < g::kMaxExtent && hidden_blank() && g::system_glyph(' ').width <= 0) {
+    do {
+      right -= items.back().advance;
+      extent -= items.back().advance;
+      items.pop_back();
+    } while (hidden_blank());
+  }
+  g::draw_run(*dc, g::clamp_coord(x), g::clamp_coord(y), items, extent, clip);
   return TRUE;
 }
 
