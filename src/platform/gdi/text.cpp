@@ -146,6 +146,40 @@ inline void copy_pixels(uint32_t* to, const uint32_t* from, int n) {
   std::memcpy(to, from, static_cast<size_t>(n) * sizeof(uint32_t));
 }
 
+// Copies a block of `rows` rows of n pixels between pictures whose rows are
+// the given strides apart; the width is looked at once, not for each row.
+inline void copy_block(uint32_t* to, size_t to_stride, const uint32_t* from, size_t from_stride,
+                       int n, int rows) {
+#ifdef __SSE2__
+  const auto load = [](const uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  const auto store = [](uint32_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  };
+  if (n > 8 && n <= 16) {
+    for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) {
+      const __m128i a = load(from), b = load(from + 4), c = load(from + n - 8),
+                    d = load(from + n - 4);
+      store(to, a);
+      store(to + 4, b);
+      store(to + n - 8, c);
+      store(to + n - 4, d);
+    }
+    return;
+  }
+  if (n >= 4 && n <= 8) {
+    for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) {
+      const __m128i a = load(from), b = load(from + n - 4);
+      store(to, a);
+      store(to + n - 4, b);
+    }
+    return;
+  }
+#endif
+  for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) copy_pixels(to, from, n);
+}
+
 // Rectangle r of an opaque run's cell, drawn as the whole cell is: the
 // background, then every glyph of the run clipped to r.
 void draw_opaque_part(Surface& s, int pen_x, int baseline, const Items& items, const RECT& r,
@@ -226,10 +260,9 @@ class GlyphTiles {
         draw_plain();
         const uint32_t* picture = m_pixels.data() + pictures[i] + (left - pens[i]);
         const int width = items[i].advance;
-        uint32_t* to = s.row(r.top) + left;
-        const uint32_t* from = picture + static_cast<size_t>(r.top - top) * width;
-        for (int row = r.top; row < r.bottom; ++row, to += s.width, from += width)
-          copy_pixels(to, from, right - left);
+        copy_block(s.row(r.top) + left, static_cast<size_t>(s.width),
+                   picture + static_cast<size_t>(r.top - top) * width, static_cast<size_t>(width),
+                   right - left, r.bottom - r.top);
       }
       draw_plain();
     }
@@ -598,8 +631,8 @@ RECT copy_rect(Surface& s, const Surface& cell, POINT origin, const RECT& r) {
   uint32_t* to = s.row(r.top) + r.left;
   const uint32_t* from = cell.row(r.top - origin.y) + (r.left - origin.x);
   if (n <= 16) {
-    for (int row = r.top; row < r.bottom; ++row, to += s.width, from += cell.width)
-      copy_pixels(to, from, n);
+    copy_block(to, static_cast<size_t>(s.width), from, static_cast<size_t>(cell.width), n,
+               r.bottom - r.top);
     return r;
   }
   const size_t bytes = static_cast<size_t>(n) * sizeof(uint32_t);
