@@ -747,15 +747,20 @@ inline int advance_of(int* table, uint8_t ch) {
   return advance;
 }
 
-void plain_items(const char* text, int count, Items* out) {
+// Gives the run's extent (run_extent) as well.
+int plain_items(const char* text, int count, Items* out) {
   int* advances = advance_table(system_font_metrics());
   out->resize(static_cast<size_t>(count));  // storage kept from call to call
+  Item* items = out->data();
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+  long extent = 0;
   for (int i = 0; i < count; ++i) {
-    Item& it = (*out)[static_cast<size_t>(i)];
-    it = Item{};
-    it.ch = static_cast<uint8_t>(text[i]);
-    it.advance = advance_of(advances, it.ch);
+    const uint8_t ch = bytes[i];
+    const int advance = advance_of(advances, ch);
+    items[i] = Item{ch, false, false, 0, advance};
+    extent += advance;
   }
+  return static_cast<int>(std::min<long>(extent, kMaxExtent));
 }
 
 // ---------------------------------------------------------------- DrawText's layout
@@ -1022,9 +1027,8 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int nCount) {
   if (dc == nullptr || nCount < 0 || (lpString == nullptr && nCount > 0)) return FALSE;
   namespace g = win16::gdi;
   static g::Items items;  // reused: one text at a time, no allocation per call
-  g::plain_items(lpString, nCount, &items);
+  int extent = g::plain_items(lpString, nCount, &items);
   const RECT clip = g::drawable_rect(*dc);
-  int extent = g::run_extent(items);
   // Blanks that begin right of where the context may draw change no pixel:
   // a line padded past the window's edge is drawn, kept and compared
   // without them.
