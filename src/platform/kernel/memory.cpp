@@ -43,6 +43,11 @@ bool parse_kib(std::string_view value, uint64_t* bytes) {
   if (i == value.size() || value[i] < '0' || value[i] > '9') return false;
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
   uint64_t kib = 0;
+  // Up to 19 digits cannot overflow; only a longer figure is checked digit
+  // by digit (and saturates).
+  const size_t sure = std::min(value.size(), i + 19);
+  for (; i < sure && value[i] >= '0' && value[i] <= '9'; ++i)
+    kib = kib * 10 + static_cast<unsigned>(value[i] - '0');
   for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
     unsigned digit = static_cast<unsigned>(value[i] - '0');
     kib = kib > (kMax - digit) / 10 ? kMax : kib * 10 + digit;
