@@ -119,11 +119,7 @@ void unpack_pixels(const std::vector<uint32_t>& code, int width, int height, uin
 }
 
 void Surface::copy_rows(const uint32_t* first, size_t stride, int w, int h) {
-  stamp = ++surface_clock;
-  width = w < 0 ? 0 : w;
-  height = h < 0 ? 0 : h;
-  std::vector<uint32_t>().swap(m_code);
-  m_packed = false;
+  begin_anew(w, h);
   m_pixels.clear();
   m_pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int r = 0; r < height; ++r, first += stride)

@@ -116,38 +116,9 @@ RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const
 
 namespace {
 
-// Copies n pixels; a glyph's few columns without a call to the library.
-inline void copy_pixels(uint32_t* to, const uint32_t* from, int n) {
-#ifdef __SSE2__
-  const auto move4 = [&](int at) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
-  };
-  if (n >= 4 && n <= 8) {  // two four-pixel moves, overlapping when n < 8
-    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 4));
-    move4(0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), tail);
-    return;
-  }
-  if (n > 8 && n <= 16) {  // four moves, the last two from the end
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 8));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 4));
-    move4(0);
-    move4(4);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), b);
-    return;
-  }
-#endif
-  if (n < 4) {
-    for (int i = 0; i < n; ++i) to[i] = from[i];
-    return;
-  }
-  std::memcpy(to, from, static_cast<size_t>(n) * sizeof(uint32_t));
-}
-
 // Copies a block of `rows` rows of n pixels between pictures whose rows are
-// the given strides apart; the width is looked at once, not for each row.
+// the given strides apart; the width is looked at once, not for each row, and
+// a glyph's few columns are copied without a call to the library.
 inline void copy_block(uint32_t* to, size_t to_stride, const uint32_t* from, size_t from_stride,
                        int n, int rows) {
 #ifdef __SSE2__
@@ -157,7 +128,7 @@ inline void copy_block(uint32_t* to, size_t to_stride, const uint32_t* from, siz
   const auto store = [](uint32_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
   };
-  if (n > 8 && n <= 16) {
+  if (n > 8 && n <= 16) {  // four moves, the last two from the end
     for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) {
       const __m128i a = load(from), b = load(from + 4), c = load(from + n - 8),
                     d = load(from + n - 4);
@@ -168,7 +139,7 @@ inline void copy_block(uint32_t* to, size_t to_stride, const uint32_t* from, siz
     }
     return;
   }
-  if (n >= 4 && n <= 8) {
+  if (n >= 4 && n <= 8) {  // two moves, overlapping when n < 8
     for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) {
       const __m128i a = load(from), b = load(from + n - 4);
       store(to, a);
@@ -177,7 +148,18 @@ inline void copy_block(uint32_t* to, size_t to_stride, const uint32_t* from, siz
     return;
   }
 #endif
-  for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) copy_pixels(to, from, n);
+  if (n < 4) {
+    for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride)
+      for (int i = 0; i < n; ++i) to[i] = from[i];
+    return;
+  }
+  const size_t bytes = static_cast<size_t>(n) * sizeof(uint32_t);
+  for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) std::memcpy(to, from, bytes);
+}
+
+// Copies n pixels (one row of a block).
+inline void copy_pixels(uint32_t* to, const uint32_t* from, int n) {
+  copy_block(to, 0, from, 0, n, 1);
 }
 
 // Rectangle r of an opaque run's cell, drawn as the whole cell is: the
@@ -627,17 +609,9 @@ bool g_text_memory = true;  // off: every run drawn whole, nothing kept (tests' 
 // corner stands at origin; gives r.
 RECT copy_rect(Surface& s, const Surface& cell, POINT origin, const RECT& r) {
   if (rect_empty(r)) return RECT{0, 0, 0, 0};
-  const int n = r.right - r.left;
-  uint32_t* to = s.row(r.top) + r.left;
-  const uint32_t* from = cell.row(r.top - origin.y) + (r.left - origin.x);
-  if (n <= 16) {
-    copy_block(to, static_cast<size_t>(s.width), from, static_cast<size_t>(cell.width), n,
-               r.bottom - r.top);
-    return r;
-  }
-  const size_t bytes = static_cast<size_t>(n) * sizeof(uint32_t);
-  for (int row = r.top; row < r.bottom; ++row, to += s.width, from += cell.width)
-    std::memcpy(to, from, bytes);
+  copy_block(s.row(r.top) + r.left, static_cast<size_t>(s.width),
+             cell.row(r.top - origin.y) + (r.left - origin.x), static_cast<size_t>(cell.width),
+             r.right - r.left, r.bottom - r.top);
   return r;
 }
 

@@ -29,11 +29,7 @@ struct Surface {
   uint64_t stamp = 0;  // 0: never written
 
   void resize(int w, int h, uint32_t fill = 0x00FFFFFF) {
-    stamp = ++surface_clock;
-    width = w < 0 ? 0 : w;
-    height = h < 0 ? 0 : h;
-    std::vector<uint32_t>().swap(m_code);
-    m_packed = false;
+    begin_anew(w, h);
     m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
   }
   // Becomes a copy of the w x h pixels whose first row starts at `first`,
@@ -72,6 +68,14 @@ struct Surface {
   bool left_alone(int sleeps);
 
  private:
+  // A new size and stamp, no code kept; the caller gives the pixels.
+  void begin_anew(int w, int h) {
+    stamp = ++surface_clock;
+    width = w < 0 ? 0 : w;
+    height = h < 0 ? 0 : h;
+    std::vector<uint32_t>().swap(m_code);
+    m_packed = false;
+  }
   void unpack() const;
 
   mutable std::vector<uint32_t> m_pixels;
