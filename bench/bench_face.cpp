@@ -1,7 +1,11 @@
 // bench_face - the cost of one pass of the face painter, by kind of pass.
 //
 //   bench_face KIND [PASSES]      KIND: plain | memory | disk | turns
-// plain: the date and time line of a timer tick (no resource steps);
+// plain: the date and time line of a timer tick (no resource steps), on a
+// day whose centred line stands still from second to second;
+// moving: the same on a day whose line is a pixel wider with the colon than
+// with the blank, so that it moves a pixel each second (which days do
+// depends on the font's advances);
 // memory / disk: a resource pass that takes that reading (both lines drawn);
 // turns: the face with both readings on, as on screen: every fourth pass
 // takes a reading, memory and disk by turns at one spot.
@@ -34,6 +38,31 @@
 #include "kernel/moment.h"
 #include "shared/clock_state.h"
 #include "testing.h"
+
+namespace {
+
+constexpr int kHour = 14, kMinute = 7;
+
+// The first line's left edge on the face at this day and second.
+int LineLeft(HDC hdc, int day, int second) {
+  win16::testing::set_fixed_time({2026, 12, day, kHour, kMinute, second});
+  ClockState c = g_clock;
+  ReadDosTime(&c.hour, &c.minute, &c.second);
+  ReadDosDate(&c.year, &c.month, &c.day, &c.weekday);
+  char line[LINE_BUFFER_SIZE];
+  const int count = ComposeFirstLine(&c, line);
+  return (c.faceWidth - LOWORD(GetTextExtent(hdc, line, count))) / 2;
+}
+
+// A day of one week of December 2026 whose line moves from an even second
+// to an odd one, or stands still; 0 when no day of the week does.
+int DayWhoseLine(HDC hdc, bool moves) {
+  for (int day = 20; day <= 26; day++)
+    if ((LineLeft(hdc, day, 0) != LineLeft(hdc, day, 1)) == moves) return day;
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const char* kind = argc > 1 ? argv[1] : "plain";
@@ -71,12 +100,20 @@ int main(int argc, char** argv) {
     g_clock.diskShown = 1;
     g_clock.infoFlags = INFO_MEMORY | INFO_DISK;
     g_clock.infoPhase = INFO_MEMORY;
-  } else if (std::strcmp(kind, "plain") != 0) {
-    std::fprintf(stderr, "usage: %s plain|memory|disk|turns [PASSES]\n", argv[0]);
+  } else if (std::strcmp(kind, "plain") != 0 && std::strcmp(kind, "moving") != 0) {
+    std::fprintf(stderr, "usage: %s plain|moving|memory|disk|turns [PASSES]\n", argv[0]);
     return 2;
   }
+  win16::testing::set_fixed_time({2026, 12, 22, kHour, kMinute, 0});
   ApplyFaceGeometry();
   HDC hdc = win16::gdi::create_memory_dc(g_clock.faceWidth, g_clock.faceHeight);
+  const bool moving = std::strcmp(kind, "moving") == 0;
+  int day = DayWhoseLine(hdc, moving);
+  if (day == 0) {
+    std::fprintf(stderr, "%s: no day of the week has a line that %s; 22 December taken\n", kind,
+                 moving ? "moves" : "stands still");
+    day = 22;
+  }
 
   // Memory figures that change as a desktop's do, one file per reading.
   char folder[] = "/tmp/bench_face.XXXXXX";
@@ -94,9 +131,9 @@ int main(int argc, char** argv) {
     }
   }
   int tick = 0;
-  auto nextSecond = [&tick, &readings] {
-    const int t = 14 * 3600 + 7 * 60 + tick++;
-    win16::testing::set_fixed_time({2026, 12, 22, t / 3600 % 24, t / 60 % 60, t % 60});
+  auto nextSecond = [&tick, &readings, day] {
+    const int t = kHour * 3600 + kMinute * 60 + tick++;
+    win16::testing::set_fixed_time({2026, 12, day, t / 3600 % 24, t / 60 % 60, t % 60});
     win16::testing::set_meminfo_file(readings[static_cast<size_t>(tick) % readings.size()]);
   };
   for (int i = 0; i < 120; i++) {  // glyphs rendered, caches warm

@@ -16,14 +16,23 @@ note "first instance at $X,$Y size ${W}x$H, charWidth $CW"
 # The face changes as the seconds go (the colon blinks): a picture, then one
 # that differs from it, then one that differs again.
 changed() { snapshot "$win" "$WORK/$2.png" && differ "$WORK/$1.png" "$WORK/$2.png"; }
+today=$(date +%F)
 snapshot "$win" "$WORK/a.png"
 wait_for 3 changed a b || fail "the face did not change within a second"
 wait_for 3 changed b c || fail "the face did not change in the next second"
 # ...in the time, where the colon is: the date on the left stays as it was.
+# The line is centred, and on the days when it is a pixel wider with the
+# colon than with the blank it moves by a pixel each second; so the date of
+# a must be that of b or of c, whichever shows the same one of the two (b
+# and c each come an odd number of seconds after the picture before, or two
+# seconds when a minute turned between, which cannot happen twice in three
+# seconds). Not across midnight, when the date itself turns.
 date_w=$((W * 3 / 5))
 for p in a b c; do convert "$WORK/$p.png" -crop "${date_w}x$H+0+0" "$WORK/$p-date.png"; done
-differ "$WORK/a-date.png" "$WORK/b-date.png" && fail "the date part changed from one second to the next"
-differ "$WORK/b-date.png" "$WORK/c-date.png" && fail "the date part changed from one second to the next"
+if [ "$(date +%F)" = "$today" ] && differ "$WORK/a-date.png" "$WORK/b-date.png" &&
+  differ "$WORK/a-date.png" "$WORK/c-date.png"; then
+  fail "the date part changed within two seconds"
+fi
 
 # The border is the platform's one-pixel black frame.
 for at in "0 0" "$((W - 1)) 0" "0 $((H - 1))" "$((W - 1)) $((H - 1))" "$((W / 2)) 0"; do

@@ -300,6 +300,16 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"the tick, its cell cut down to the columns that change", kAt, 3, " Tue 14:37 "},
       {"its tock again", kAt, 3, " Tue 14 37 "},
       {"the tick from the columns kept", kAt, 3, " Tue 14:37 "},
+      // A line that moves a pixel each time its width changes (a centred line
+      // whose colon is wider than the blank that takes its turns).
+      {"moved a pixel right", kAt, 4, " Tue 14 37 "},
+      {"and back left", kAt, 3, " Tue 14:37 "},
+      {"right again", kAt, 4, " Tue 14 37 "},
+      {"left again, the minute on", kAt, 3, " Tue 14:38 "},
+      {"right, over a bar", kBar, 40},
+      {"moved over what the bar left", kAt, 4, " Tue 14 38 "},
+      {"two pixels left", kAt, 2, " Tue 14:38 "},
+      {"right again, as it was", kAt, 4, " Tue 14 38 "},
       // (The colon stands inside the clip, so that each step changes what shows.)
       {"cut", kClipped, 40, "10:00:00 Wed"},
       {"cut, colon gone", kClipped, 40, "10 00:00 Wed"},

@@ -615,6 +615,24 @@ RECT copy_rect(Surface& s, const Surface& cell, POINT origin, const RECT& r) {
   return r;
 }
 
+// Copies the clipped part of a finished cell whose top-left corner goes to
+// origin as one band of whole rows, leaving out only the rows at the top and
+// the bottom that are as they were; gives the band. For a run that moved,
+// where every column with ink changes, this spares looking for differences
+// within the rows.
+RECT copy_band(Surface& s, const Surface& cell, POINT origin, const RECT& clip) {
+  const Surface& seen = s;
+  const size_t bytes = static_cast<size_t>(clip.right - clip.left) * sizeof(uint32_t);
+  const auto same = [&](int row) {
+    return std::memcmp(cell.row(row - origin.y) + (clip.left - origin.x), seen.row(row) + clip.left,
+                       bytes) == 0;
+  };
+  int top = clip.top, bottom = clip.bottom;
+  while (top < bottom && same(top)) ++top;
+  while (bottom > top && same(bottom - 1)) --bottom;
+  return copy_rect(s, cell, origin, RECT{clip.left, top, clip.right, bottom});
+}
+
 // Draws a laid-out run, `extent` wide (run_extent), with its cell's top-left
 // corner at logical (x, y), clipped to `clip` (surface pixels, already
 // within the context).
@@ -638,6 +656,8 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
   const bool placed = g_text_memory && placed_changes(s, origin.x, origin.y, items, extent, clip,
                                                       ink_clip, text, bk, &changed);
   if (placed && changed.empty()) return;  // already there
+  const bool moved =
+      !placed && g_text_memory && placed_moved(s, origin.x, origin.y, clip, ink_clip, text, bk);
 
   const uint64_t before = s.stamp;
   RECT damage{0, 0, 0, 0};
@@ -685,7 +705,8 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
     const POINT at{origin.x + finished->from, origin.y};
     damage = copy_rect(s, finished->cell, at, changed.bounds());
   } else if (finished != nullptr) {
-    damage = copy_cell(s, finished->cell, origin.x, origin.y, ink_clip);
+    damage = moved ? copy_band(s, finished->cell, origin, ink_clip)
+                   : copy_cell(s, finished->cell, origin.x, origin.y, ink_clip);
   } else {
     if (placed) {
       // The changed columns, from the glyphs' pictures where they can be.

@@ -203,6 +203,19 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, int exte
   return false;
 }
 
+bool placed_moved(const Surface& s, int x, int y, const RECT& clip, const RECT& ink, uint32_t text,
+                  uint32_t bk) {
+  if (s.stamp == 0) return false;
+  const unsigned generation = system_font_metrics().generation;
+  for (const Placement& p : g_placed) {
+    if (p.surface == &s && p.stamp == s.stamp && p.x != x && p.y == y && rect_equal(p.clip, clip) &&
+        p.text == text && p.bk == bk && p.generation == generation &&
+        !rect_empty(rect_intersect(p.ink, ink)))
+      return true;
+  }
+  return false;
+}
+
 void surface_written(const Surface& s, uint64_t stamp_before, const RECT& written) {
   account_write(s, stamp_before, written);
 }

@@ -102,6 +102,12 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, int exte
                     Changes* changed);
 void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
                      int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk);
+// Whether, where that is not known, the surface still shows a run drawn on
+// the same line with the same clip and colours a few pixels aside, over ink
+// (a centred line whose width changed by a pixel moves by one): then nearly
+// every column of the cell changes.
+bool placed_moved(const Surface& s, int x, int y, const RECT& clip, const RECT& ink, uint32_t text,
+                  uint32_t bk);
 // Any other drawing that knows what it changed says so, with the stamp from
 // before: the runs it did not touch stay known (a divider drawn beside a
 // text, a fill elsewhere). Drawing that does not say so forgets them all.
