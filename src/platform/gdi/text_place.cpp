@@ -27,6 +27,9 @@ struct Placement {
   int x = 0, y = 0, extent = 0;
   RECT clip{0, 0, 0, 0};  // the clip the run was drawn with
   RECT ink{0, 0, 0, 0};   // what it covers: its cell within the clip
+  // What other drawing has since written over part of it (a line drawn
+  // through it): there the surface no longer shows the run.
+  RECT spoiled{0, 0, 0, 0};
   uint32_t text = 0, bk = 0;
   unsigned generation = 0;
   uint32_t count = 0;
@@ -54,23 +57,33 @@ constexpr size_t kLinePlacements = 4;
 LinePlacement g_lines[kLinePlacements];
 
 // After the surface was written from stamp `before` on within `written`:
-// records of it that were up to date stay so unless the writing touched
-// them; the others are forgotten.
-template <typename Record, size_t N>
-void account_write(Record (&records)[N], RECT Record::*covers, const Surface& s, uint64_t before,
-                   const RECT& written) {
-  for (Record& p : records) {
+// records of it that were up to date stay so; a run's record keeps what was
+// written over part of it as spoiled, and a line's record (or a run's that
+// was written over whole) goes. Records not up to date are forgotten.
+// A run drawn at `spot` makes the record of one drawn there before its own.
+void account_write(const Surface& s, uint64_t before, const RECT& written,
+                   const POINT* spot = nullptr) {
+  for (Placement& p : g_placed) {
     if (p.surface != &s) continue;
-    if (p.stamp == before && rect_empty(rect_intersect(p.*covers, written)))
+    if (p.stamp != before || (spot != nullptr && p.x == spot->x && p.y == spot->y)) {
+      p.surface = nullptr;
+      continue;
+    }
+    p.stamp = s.stamp;
+    const RECT over = rect_intersect(p.ink, written);
+    if (rect_empty(over)) continue;
+    if (rect_equal(over, p.ink))
+      p.surface = nullptr;
+    else
+      p.spoiled = rect_union(p.spoiled, over);
+  }
+  for (LinePlacement& p : g_lines) {
+    if (p.surface != &s) continue;
+    if (p.stamp == before && rect_empty(rect_intersect(p.span, written)))
       p.stamp = s.stamp;
     else
       p.surface = nullptr;
   }
-}
-
-void account_write(const Surface& s, uint64_t before, const RECT& written) {
-  account_write(g_placed, &Placement::ink, s, before, written);
-  account_write(g_lines, &LinePlacement::span, s, before, written);
 }
 
 // A free record, else the one used longest ago.
@@ -84,19 +97,32 @@ Record* free_or_oldest(Record (&records)[N]) {
   return slot;
 }
 
-// Widens [*lo, *hi) to the columns an item's drawing changes within its
-// cell: its glyph's ink, and its advance when underlined. Elsewhere in the
-// cell the item leaves the background.
-void add_columns(GlyphTable& glyphs, int pen, const Item& it, int* lo, int* hi) {
+// Where an item's drawing changes its cell: its glyph's ink box, and its
+// underline. Elsewhere in the cell the item leaves the background. A Box
+// gathers such rectangles (in the cell's coordinates on the surface).
+struct Box {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+
+  bool empty() const { return left >= right || top >= bottom; }
+  void add(int l, int t, int r, int b) {
+    left = std::min(left, l);
+    top = std::min(top, t);
+    right = std::max(right, r);
+    bottom = std::max(bottom, b);
+  }
+  RECT rect() const { return RECT{left, top, right, bottom}; }
+};
+
+void add_ink(GlyphTable& glyphs, const FontMetrics& m, int pen, int baseline, const Item& it,
+             Box* box) {
   if (it.underline) {
-    *lo = std::min(*lo, pen);
-    *hi = std::max(*hi, pen + it.advance);
+    const int top = baseline + m.underline_offset;
+    box->add(pen, top, pen + it.advance, top + m.underline_thickness);
   }
   if (it.tab) return;
   const GlyphImage& g = glyphs[it.ch];
   if (g.width <= 0 || g.height <= 0) return;
-  *lo = std::min(*lo, pen + g.left);
-  *hi = std::max(*hi, pen + g.left + g.width);
+  box->add(pen + g.left, baseline - g.top, pen + g.left + g.width, baseline - g.top + g.height);
 }
 
 }  // namespace
@@ -137,8 +163,8 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
   changed->count = 0;
   if (head == n && head == old_n) return;  // the very same run
 
-  const int height = system_font_metrics().height;
-  const int apart = system_font_metrics().ave_char_width;
+  const FontMetrics& m = system_font_metrics();
+  const int baseline = y + m.ascent;
   GlyphTable& glyphs = run_glyphs();
   int pen = x;
   for (size_t i = 0; i < head; ++i) pen += items[i].advance;
@@ -146,27 +172,27 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
   // keeps its place: only those that differ count, and runs of them apart
   // make separate parts (two figures on one line, each changing at its end);
   // changes less than a character apart are one part (neighbouring digits,
-  // whose inks leave a column or two between them).
+  // whose inks leave a column or two between them). A part reaches only as
+  // high and low as the inks in it: above and below, both runs show the
+  // background.
   bool in_place = n == old_n;
   for (size_t i = head; in_place && i < n - tail; ++i)
     in_place = old[i].advance == items[i].advance;
   if (in_place) {
-    int lo = INT_MAX, hi = INT_MIN;
+    Box part;
     for (size_t i = head; i < n - tail; pen += items[i].advance, ++i) {
       if (same_item(old[i], items[i])) continue;
-      int a = INT_MAX, b = INT_MIN;
-      add_columns(glyphs, pen, old[i], &a, &b);
-      add_columns(glyphs, pen, items[i], &a, &b);
-      if (a >= b) continue;
-      if (lo < hi && a > hi + apart) {
-        changed->add(rect_intersect(RECT{lo, y, hi, y + height}, ink));
-        lo = INT_MAX;
-        hi = INT_MIN;
+      Box item;
+      add_ink(glyphs, m, pen, baseline, old[i], &item);
+      add_ink(glyphs, m, pen, baseline, items[i], &item);
+      if (item.empty()) continue;
+      if (!part.empty() && item.left > part.right + m.ave_char_width) {
+        changed->add(rect_intersect(part.rect(), ink));
+        part = Box();
       }
-      lo = std::min(lo, a);
-      hi = std::max(hi, b);
+      part.add(item.left, item.top, item.right, item.bottom);
     }
-    if (lo < hi) changed->add(rect_intersect(RECT{lo, y, hi, y + height}, ink));
+    if (!part.empty()) changed->add(rect_intersect(part.rect(), ink));
     return;
   }
   // Most of a long run changed (one text where another stood): all of the
@@ -175,17 +201,17 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
     changed->add(ink);
     return;
   }
-  // Where a changed item's drawing was or is, and the part of the cell the
-  // old run did not cover.
-  int lo = INT_MAX, hi = INT_MIN;
+  // Where a changed item's drawing was or is, and, whole, the part of the
+  // cell the old run did not cover.
+  Box inks;
   int at = pen;
   for (size_t i = head; i < old_n - tail; at += old[i].advance, ++i)
-    add_columns(glyphs, at, old[i], &lo, &hi);
+    add_ink(glyphs, m, at, baseline, old[i], &inks);
   at = pen;
   for (size_t i = head; i < n - tail; at += items[i].advance, ++i)
-    add_columns(glyphs, at, items[i], &lo, &hi);
-  if (lo < hi) changed->add(rect_intersect(RECT{lo, y, hi, y + height}, ink));
-  changed->add(rect_intersect(RECT{x + old_extent, y, x + extent, y + height}, ink));
+    add_ink(glyphs, m, at, baseline, items[i], &inks);
+  if (!inks.empty()) changed->add(rect_intersect(inks.rect(), ink));
+  changed->add(rect_intersect(RECT{x + old_extent, y, x + extent, y + m.height}, ink));
 }
 
 bool placed_changes(const Surface& s, int x, int y, const Items& items, int extent,
@@ -197,6 +223,7 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, int exte
     if (p.surface == &s && p.stamp == s.stamp && p.x == x && p.y == y && rect_equal(p.clip, clip) &&
         p.text == text && p.bk == bk && p.generation == generation) {
       run_changes(p.items, p.count, p.extent, items, extent, x, y, ink, changed);
+      changed->add(rect_intersect(p.spoiled, ink));
       return true;
     }
   }
@@ -222,7 +249,8 @@ void surface_written(const Surface& s, uint64_t stamp_before, const RECT& writte
 
 void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
                      int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk) {
-  account_write(s, stamp_before, ink);
+  const POINT spot{x, y};
+  account_write(s, stamp_before, ink, &spot);
   if (items.size() > kMaxKeyItems || s.stamp == 0) return;
   Placement* slot = free_or_oldest(g_placed);
   slot->surface = &s;
@@ -233,6 +261,7 @@ void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Item
   slot->extent = extent;
   slot->clip = clip;
   slot->ink = ink;
+  slot->spoiled = RECT{0, 0, 0, 0};
   slot->text = text;
   slot->bk = bk;
   slot->generation = system_font_metrics().generation;
