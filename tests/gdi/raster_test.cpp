@@ -401,4 +401,47 @@ TEST(LineAgain, ALineDrawnOverItselfChangesAndDamagesNothing) {
   win16::gdi::destroy_dc(hdc);
 }
 
+// A line drawn again is looked up from the last ones the context drew: any
+// change in what decides its pixels (the pen, where the context stands on
+// its surface, the surface's size) must draw it anew.
+TEST(LineAgain, ALineDrawnAgainAfterItsPenOrPlaceChangedIsDrawnAnew) {
+  win16::gdi::Surface surface;
+  surface.resize(60, 20, 0xFFFFFF);
+  const win16::gdi::DcTarget at_left{&surface, {0, 0}, {0, 0, 60, 20}};
+  const win16::gdi::DcTarget moved{&surface, {7, 3}, {0, 0, 60, 20}};
+  HDC hdc = win16::gdi::create_dc(at_left);
+  const auto line = [&hdc] {
+    MoveTo(hdc, 2, 4);
+    LineTo(hdc, 30, 4);
+  };
+  line();
+  line();  // looked up: it stands
+  const HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+  const HGDIOBJ black = SelectObject(hdc, red);
+  line();
+  EXPECT_EQ(GetPixel(hdc, 10, 4), RGB(255, 0, 0)) << "the pen's colour";
+  SelectObject(hdc, black);
+  line();
+  EXPECT_EQ(GetPixel(hdc, 10, 4), RGB(0, 0, 0)) << "the pen back";
+
+  // Let go and taken again at another origin on the same surface.
+  win16::gdi::park_dc(hdc);
+  ASSERT_EQ(win16::gdi::reuse_dc(hdc, moved), hdc);
+  line();
+  EXPECT_EQ(surface.row(7)[9], 0x000000u) << "drawn where the context stands now";
+  EXPECT_EQ(surface.row(7)[36], 0x000000u);
+  win16::gdi::park_dc(hdc);
+  ASSERT_EQ(win16::gdi::reuse_dc(hdc, at_left), hdc);
+
+  // The surface made anew, wider and blank: the line is drawn on it whole.
+  surface.resize(80, 20, 0xFFFFFF);
+  const win16::gdi::DcTarget wider{&surface, {0, 0}, {0, 0, 80, 20}};
+  win16::gdi::park_dc(hdc);
+  ASSERT_EQ(win16::gdi::reuse_dc(hdc, wider), hdc);
+  line();
+  for (int x = 2; x < 30; ++x) ASSERT_EQ(surface.row(4)[x], 0x000000u) << x;
+  win16::gdi::destroy_dc(hdc);
+  DeleteObject(red);
+}
+
 }  // namespace

@@ -83,6 +83,23 @@ struct Dc {
   POINT pos{0, 0};
   RECT damage{0, 0, 0, 0};  // surface pixels
   bool parked = false;      // let go, kept for reuse: no call reaches it
+
+  // The last one-pixel straight lines drawn, with all that decides which
+  // pixels they cover and in what colour (a face's dividers, drawn again
+  // every second, are then looked up instead of worked out).
+  struct DrawnLine {
+    POINT from{0, 0}, to{0, 0};
+    int style = -1, width = 0;
+    COLORREF color = 0;
+    const Surface* surface = nullptr;
+    int surface_width = 0, surface_height = 0;
+    POINT origin{0, 0};
+    RECT clip{0, 0, 0, 0};
+    RECT span{0, 0, 0, 0};  // its pixels, surface coordinates
+    uint32_t pixel = 0;
+  };
+  DrawnLine lines[2];
+  unsigned next_line = 0;
 };
 
 // The slots for one kind of object. The table grows as objects are made;

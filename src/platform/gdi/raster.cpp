@@ -165,6 +165,14 @@ void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
   if (w == 1 && (a.x == b.x || a.y == b.y)) {
     // A line known to stand where it is drawn again is not looked at.
     const RECT span = straight_span(a, b, clip);
+    // The slot of this line when it was drawn before, else the older one.
+    Dc::DrawnLine* slot = &dc.lines[dc.next_line % 2];
+    for (Dc::DrawnLine& l : dc.lines)
+      if (l.from.x == from.x && l.from.y == from.y && l.to.x == to.x && l.to.y == to.y) slot = &l;
+    if (slot == &dc.lines[dc.next_line % 2]) ++dc.next_line;
+    Dc::DrawnLine& memo = *slot;
+    memo = Dc::DrawnLine{from,    to,       pen.style,        pen.width,      pen.color, &s,
+                         s.width, s.height, dc.target.origin, dc.target.clip, span,      pixel};
     if (line_stands(s, span, pixel)) return;
     const RECT changed = draw_straight_line(s, span, pixel);
     surface_written(s, stamp, changed);
@@ -267,7 +275,8 @@ BOOL LineTo(HDC hdc, int x, int y) {
   Dc* dc = registry().dc(hdc);
   if (dc == nullptr) return FALSE;
   POINT to{clamp_coord(x), clamp_coord(y)};
-  if (const win16::gdi::Pen* pen = registry().selected_pen(dc->pen))
+  if (const win16::gdi::Pen* pen = registry().selected_pen(dc->pen);
+      pen != nullptr && !win16::gdi::line_drawn_again(*dc, dc->pos, to, *pen))
     win16::gdi::draw_line(*dc, dc->pos, to, *pen);
   dc->pos = to;
   return TRUE;
