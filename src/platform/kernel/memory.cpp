@@ -14,6 +14,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "kernel/moment.h"
 #include "kernel_internal.h"
 #include "win16.h"
@@ -56,6 +60,28 @@ bool parse_kib(std::string_view value, uint64_t* bytes) {
   return true;
 }
 
+// Eight characters as the word they make in memory (little-endian).
+constexpr uint64_t word8(const char (&text)[9]) {
+  uint64_t w = 0;
+  for (int i = 7; i >= 0; --i) w = w << 8 | static_cast<uint8_t>(text[i]);
+  return w;
+}
+
+// Where the line that starts at p ends: its newline, or end. Lines are a
+// few dozen bytes: looked for 16 at a time, without a call.
+const char* line_end(const char* p, const char* end) {
+#ifdef __SSE2__
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    const int hits = _mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+#endif
+  const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+  return nl != nullptr ? static_cast<const char*>(nl) : end;
+}
+
 }  // namespace
 
 MemInfo parse_meminfo(std::string_view text) {
@@ -66,37 +92,39 @@ MemInfo parse_meminfo(std::string_view text) {
   };
   Field fields[] = {{"MemAvailable:"}, {"MemFree:"},  {"Buffers:"},  {"Cached:"},
                     {"SwapFree:"},     {"MemTotal:"}, {"SwapTotal:"}};
-  // Read every few seconds: a line is told by its first letter and then its
-  // key compared whole, and only the lines that count have their figure read.
+  // Read every few seconds: a line is told by its first eight bytes, read as
+  // one word, and then the rest of its key; only the lines that count have
+  // their figure read.
   const auto field_of = [&fields](const char* line, size_t n) -> Field* {
-    const auto is = [&](int i) {
-      const std::string_view key = fields[i].key;
-      return n > key.size() && std::memcmp(line, key.data(), key.size()) == 0 ? &fields[i]
-                                                                              : nullptr;
-    };
-    switch (line[0]) {
-      case 'M': {
-        Field* f = is(5);
-        if (f == nullptr) f = is(1);
-        if (f == nullptr) f = is(0);
-        return f;
-      }
-      case 'B': return is(2);
-      case 'C': return is(3);
-      case 'S': {
-        Field* f = is(4);
-        return f != nullptr ? f : is(6);
-      }
-      default: return nullptr;
+    if (n < 8) return nullptr;
+    uint64_t head;
+    std::memcpy(&head, line, sizeof head);
+    int i;
+    switch (head) {
+      case word8("MemAvail"): i = 0; break;
+      case word8("MemFree:"): i = 1; break;
+      case word8("Buffers:"): i = 2; break;
+      case word8("SwapFree"): i = 4; break;
+      case word8("MemTotal"): i = 5; break;
+      case word8("SwapTota"): i = 6; break;
+      default:
+        if ((head & 0x00FFFFFFFFFFFFFFull) != word8("Cached:\0")) return nullptr;
+        i = 3;
     }
+    const std::string_view key = fields[i].key;
+    if (n <= key.size()) return nullptr;
+    for (size_t k = 8; k < key.size(); ++k)
+      if (line[k] != key[k]) return nullptr;
+    return &fields[i];
   };
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (eol == nullptr) eol = end;
+    const char* eol = line_end(p, end);
     const size_t n = static_cast<size_t>(eol - p);
-    if (Field* f = n > 0 ? field_of(p, n) : nullptr; f != nullptr && !f->seen)
+    Field* f = n > 0 ? field_of(p, n) : nullptr;
+    // Free, buffers and cached only count without MemAvailable, which comes before the last two.
+    if (f != nullptr && !f->seen && !((f == &fields[2] || f == &fields[3]) && fields[0].seen))
       f->seen = parse_kib(std::string_view(p + f->key.size(), n - f->key.size()), &f->value);
     p = eol + 1;
     // The figures that matter are there: the rest of the file can't change them.
