@@ -927,6 +927,7 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
       {"OTHER", "TAVRIN1", 0},           {"TAVRIN", "TAVRIN", ours},
       {"TAVRIN", "\xE9t\xE9", accented}, {"TAVRIN", "\xC9T\xC9", accented},
   };
+  // All from one look at the display.
   for (const Case& c : cases)
     EXPECT_EQ(m_a->find_window(c.cls, c.title), c.found)
         << (c.cls ? c.cls : "(any)") << " / " << c.title;
@@ -940,6 +941,7 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
   XClassHint hint{cls, cls};
   XSetClassHint(m_x, old, &hint);
   XSync(m_x, False);
+  drain(*m_a);  // reading input lets the next lookup see the display anew
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), old);
 
   // The manager's client list comes first; a stale entry in it is harmless.
@@ -949,6 +951,7 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
   XChangeProperty(m_x, m_root, atom(m_x, "_NET_CLIENT_LIST"), XA_WINDOW, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(list), 2);
   XSync(m_x, False);
+  drain(*m_a);
   unsigned long errors = m_a->error_count();
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN1"), theirs);
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), old) << "windows outside the list";
@@ -961,24 +964,88 @@ TEST_F(X11BackendTest, FindWindowSeesAnotherClientsWindows) {
   XStoreName(m_x, later, "Tavrin7");
   XSetClassHint(m_x, later, &hint);
   XSync(m_x, False);
+  drain(*m_a);
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), old);
   // Listed, the later one comes first: the list is read before the tree.
   long listed[] = {static_cast<long>(later)};
   XChangeProperty(m_x, m_root, atom(m_x, "_NET_CLIENT_LIST"), XA_WINDOW, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(listed), 1);
   XSync(m_x, False);
+  drain(*m_a);
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), later);
   XDeleteProperty(m_x, m_root, atom(m_x, "_NET_CLIENT_LIST"));
   XDestroyWindow(m_x, old);
   XSync(m_x, False);
+  drain(*m_a);
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN7"), later);
   XDestroyWindow(m_x, later);
 
   b->destroy_window(theirs);
   b->sync();
+  drain(*m_a);
   EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN1"), 0u);
   XDestroyWindow(m_x, frame);
   XSync(m_x, False);
+}
+
+// Other programs' windows are seen as one look found them until input is
+// read or the look is kSeenFor old; our own windows' changes count at once.
+TEST_F(X11BackendTest, FindWindowSeesTheDisplayAsItWasUntilInputIsRead) {
+  static X11Backend::Clock::time_point s_now{};
+  m_a->set_clock([] { return s_now; });
+  auto b = second_backend();
+  ASSERT_TRUE(b);
+  struct Ending {
+    const char* what;
+    std::function<void(X11Backend&)> ends;
+  };
+  const Ending endings[] = {
+      {"an event read",
+       [](X11Backend& a) {
+         Event ev;
+         a.next_event(ev);
+       }},
+      {"a look at the queue",
+       [](X11Backend& a) {
+         Event ev;
+         a.next_queued_event(ev);
+       }},
+      {"the look grown old", [](X11Backend&) { s_now += X11Backend::kSeenFor; }},
+  };
+  int n = 20;
+  for (const Ending& e : endings) {
+    std::string title = "TAVRIN" + std::to_string(++n);
+    ASSERT_EQ(m_a->find_window("TAVRIN", title.c_str()), 0u) << e.what;
+    NativeWindow theirs = b->create_window(params(5, 5, 20, 20, title.c_str()));
+    b->sync();
+    EXPECT_EQ(m_a->find_window("tavrin", title.c_str()), 0u) << e.what << ": looked again";
+    s_now += X11Backend::kSeenFor - std::chrono::milliseconds(1);
+    EXPECT_EQ(m_a->find_window("TAVRIN", title.c_str()), 0u) << e.what << ": not yet old";
+    e.ends(*m_a);
+    EXPECT_EQ(m_a->find_window("tavrin", title.c_str()), theirs) << e.what;
+  }
+
+  // A window the look saw that has gone since: once that is known, the next
+  // lookup looks again.
+  NativeWindow theirs = b->create_window(params(5, 5, 20, 20, "TAVRIN30"));
+  b->sync();
+  drain(*m_a);
+  ASSERT_EQ(m_a->find_window("TAVRIN", "TAVRIN30"), theirs);
+  b->destroy_window(theirs);
+  b->sync();
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN30"), theirs) << "as the look saw it";
+  EXPECT_EQ(m_a->window_identity(theirs), "");
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN30"), 0u);
+
+  // Our own windows as they are now.
+  ASSERT_EQ(m_a->find_window("TAVRIN", "TAVRIN31"), 0u);
+  NativeWindow ours = m_a->create_window(params(5, 5, 20, 20, "TAVRIN31"));
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN31"), ours) << "made";
+  m_a->set_title(ours, "TAVRIN32");
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN31"), 0u) << "renamed";
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN32"), ours) << "renamed";
+  m_a->destroy_window(ours);
+  EXPECT_EQ(m_a->find_window("TAVRIN", "TAVRIN32"), 0u) << "destroyed";
 }
 
 TEST_F(X11BackendTest, IdentityTellsAWindowFromALaterOneWithItsId) {

@@ -1,7 +1,9 @@
 // findwindow.cpp - FindWindow: this process's top-level windows first,
 // then the display's, which may belong to other processes. Those get a
 // handle of ours that PostMessage carries to the backend. Class and title
-// compare without regard to case, as on Windows.
+// compare without regard to case, as on Windows. Our own windows are looked
+// at as they are now, other programs' as the backend's last look saw them
+// until input is next read (so a launch loop's checks cost one look).
 //
 // A foreign handle stands for one window: with it we keep what told that
 // window apart (its identity), and the handle is dead once the window has

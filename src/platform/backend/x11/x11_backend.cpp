@@ -380,6 +380,7 @@ NativeWindow X11Backend::create_window(const WindowParams& params) {
   }
 
   m_windows.emplace(win.xid, win);
+  forget_windows_seen();  // our own windows are looked up as they are now
   WIN16_TRACE(backend, "x11 create 0x%lx %d,%d %dx%d class=%s title=%s", win.xid, win.want_x,
               win.want_y, win.want_w, win.want_h, trace::quote(params.class_name.c_str()).c_str(),
               trace::quote(params.title.c_str()).c_str());
@@ -453,6 +454,7 @@ void X11Backend::destroy_window(NativeWindow w) {
   if (win->gc != nullptr) XFreeGC(m_dpy, win->gc);  // client memory too, even once lost
   if (!m_lost) XDestroyWindow(m_dpy, win->xid);
   m_windows.erase(win->xid);
+  forget_windows_seen();
 }
 
 void X11Backend::set_visible(NativeWindow w, bool visible) {
@@ -497,6 +499,7 @@ void X11Backend::set_title(NativeWindow w, const std::string& title) {
   XSetWMName(m_dpy, win->xid, &name);
   XSetWMIconName(m_dpy, win->xid, &name);
   set_names(win->xid, title);
+  forget_windows_seen();
 }
 
 // ---- the keyboard focus

@@ -9,6 +9,11 @@
 // Start reading at open() in x11_backend.cpp; events are translated in
 // x11_events.cpp, cross-process lookup and posting live in x11_remote.cpp.
 //
+// A lookup of other programs' windows sees the display as it was when the
+// program's stretch of work began, as a cooperative Windows program does:
+// the windows one look found answer every lookup until input is next read
+// (take_event), one of our own windows changes, or kSeenFor has passed.
+//
 // Process-wide state, on purpose: the Xlib error and I/O error handlers are
 // global, so a small registry maps each open connection to its backend; and
 // when SIGPIPE still has its default action, an empty handler is installed
@@ -25,6 +30,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -43,6 +49,15 @@ namespace win16::backend::x11 {
 inline unsigned long last_request(Display* dpy) {
   return NextRequest(dpy) - 1;
 }
+
+// A top-level window as a lookup saw it: the texts FindWindow compares,
+// nullopt where the window has none.
+struct SeenWindow {
+  Window xid = 0;
+  std::optional<std::string> class_name;   // the class part of WM_CLASS
+  std::optional<std::string> title;        // _NET_WM_NAME, in Latin-1
+  std::optional<std::string> plain_title;  // WM_NAME
+};
 
 class X11Backend final : public Backend {
  public:
@@ -90,6 +105,12 @@ class X11Backend final : public Backend {
   bool lost() const { return m_lost; }
   // How many protocol errors the server reported on this connection.
   unsigned long error_count() const { return m_error_count; }
+  // The clock that ages the windows a lookup saw (steady_clock's by default).
+  using Clock = std::chrono::steady_clock;
+  void set_clock(Clock::time_point (*now)()) { m_now = now; }
+  // How long the windows one look found answer lookups at most, for a
+  // program that keeps asking without reading input.
+  static constexpr Clock::duration kSeenFor = std::chrono::milliseconds(50);
 
  private:
   enum AtomId {
@@ -179,6 +200,9 @@ class X11Backend final : public Backend {
 
   // Cross-process windows (x11_remote.cpp).
   void stamp_identity(Window xid);
+  const std::vector<SeenWindow>* windows_seen();
+  bool look_at_windows(std::vector<SeenWindow>* seen);
+  void forget_windows_seen() { m_seen.reset(); }
 
   // Process-wide handlers (see the top of this file).
   static int on_x_error(Display* dpy, XErrorEvent* ev);
@@ -218,6 +242,11 @@ class X11Backend final : public Backend {
   unsigned long m_last_error_serial = 0;
   Time m_user_time = CurrentTime;  // of the last key or button event, for focus requests
   std::unique_ptr<X11Clipboard> m_clipboard;  // made when first used
+  // The display's top-level windows as the last look found them, in the
+  // order a lookup goes through them, and when that look was.
+  std::optional<std::vector<SeenWindow>> m_seen;
+  Clock::time_point m_seen_at{};
+  Clock::time_point (*m_now)() = &Clock::now;
 };
 
 }  // namespace win16::backend::x11

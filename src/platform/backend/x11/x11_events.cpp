@@ -45,7 +45,10 @@ IntRect unite(const IntRect& a, const IntRect& b) {
 
 }  // namespace
 
+// Taking input ends the stretch of work in which other programs' windows
+// are seen as they were when it began.
 bool X11Backend::take_event(Event& out, bool read_display) {
+  forget_windows_seen();
   for (;;) {
     if (!m_pending.empty()) {
       out = m_pending.front();

@@ -1,12 +1,13 @@
 // x11_remote.cpp - other processes' windows: finding one by class and
 // title, and posting a message to it.
 //
-// The lookup asks the window manager's client list first and then walks the
-// root's children and grandchildren itself (without a window manager, or
-// under a reparenting one, or for a window not yet managed), sending each
-// step's requests through xcb at once and reading the replies after.
+// A look at the display reads the window manager's client list and walks
+// the root's children and grandchildren itself (without a window manager,
+// or under a reparenting one, or for a window not yet managed), sending
+// each step's requests through xcb at once and reading the replies after.
 // Windows that vanish while we look raise BadWindow, which is counted and
-// swallowed.
+// swallowed. What one look saw answers the lookups that follow it until
+// windows_seen() takes a new one (see x11_backend.h).
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
@@ -25,15 +26,20 @@ namespace win16::backend::x11 {
 
 namespace {
 
-// One window's answers to a lookup. Every window's requests go out before
-// any reply is read, so that a lookup costs a round trip per level of the
+// One window's requests in a look. Every window's requests go out before
+// any reply is read, so that a look costs a round trip per level of the
 // tree rather than several per window.
 struct Probe {
   xcb_window_t window = 0;
   xcb_get_property_cookie_t wm_class{}, net_name{}, name{};
   bool with_children = false;
   xcb_query_tree_cookie_t children{};
-  bool matches = false;
+};
+
+// What the replies to one probe said.
+struct Reading {
+  SeenWindow seen;
+  bool gone = false;                // the window vanished before the server got to it
   std::vector<xcb_window_t> inner;  // its children, when asked for
 };
 
@@ -70,12 +76,6 @@ struct TitleAtoms {
   xcb_atom_t utf8_string;
 };
 
-// What a lookup compares a window with.
-struct Wanted {
-  const char* class_name;
-  const char* title;
-};
-
 // Asks for the class and titles of every window (and their children when
 // with_children); the answers are read by read_probes.
 std::vector<Probe> send_probes(xcb_connection_t* c, TitleAtoms atoms,
@@ -93,33 +93,30 @@ std::vector<Probe> send_probes(xcb_connection_t* c, TitleAtoms atoms,
   return probes;
 }
 
-// Reads every reply and marks the windows that match. Class and title
-// compare without regard to case, as FindWindow does on Windows; the title
-// as _NET_WM_NAME (UTF-8) or WM_NAME (Latin-1) gives it.
-void read_probes(xcb_connection_t* c, TitleAtoms atoms, std::vector<Probe>& probes, Wanted wanted,
-                 unsigned long* errors) {
-  auto reply = [&](xcb_get_property_cookie_t cookie) {
-    xcb_generic_error_t* error = nullptr;
-    xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, &error);
-    note_error(error, errors);
-    return r;
-  };
-  for (Probe& p : probes) {
+// Reads every probe's replies, one reading per probe in their order. The
+// title is kept as _NET_WM_NAME (UTF-8, in Latin-1 when it can be) and as
+// WM_NAME (Latin-1) give it.
+std::vector<Reading> read_probes(xcb_connection_t* c, TitleAtoms atoms,
+                                 const std::vector<Probe>& probes, unsigned long* errors) {
+  std::vector<Reading> out(probes.size());
+  for (size_t i = 0; i < probes.size(); ++i) {
+    const Probe& p = probes[i];
+    Reading& r = out[i];
+    auto reply = [&](xcb_get_property_cookie_t cookie) {
+      xcb_generic_error_t* error = nullptr;
+      xcb_get_property_reply_t* got = xcb_get_property_reply(c, cookie, &error);
+      r.gone = r.gone || error != nullptr;
+      note_error(error, errors);
+      return got;
+    };
     xcb_get_property_reply_t* cls = reply(p.wm_class);
     xcb_get_property_reply_t* net = reply(p.net_name);
     xcb_get_property_reply_t* name = reply(p.name);
-    std::optional<std::string> got_class = class_of(cls);
-    bool class_ok =
-        wanted.class_name == nullptr || (got_class && same_name(*got_class, wanted.class_name));
-    bool title_ok = wanted.title == nullptr;
-    if (!title_ok) {
-      std::optional<std::string> utf8 = text_of(net, atoms.utf8_string);
-      std::optional<std::string> latin1 = utf8 ? latin1_from_utf8(*utf8) : std::nullopt;
-      std::optional<std::string> plain = text_of(name, XCB_ATOM_STRING);
-      title_ok = (latin1 && same_name(*latin1, wanted.title)) ||
-                 (plain && same_name(*plain, wanted.title));
-    }
-    p.matches = class_ok && title_ok;
+    r.seen.xid = p.window;
+    r.seen.class_name = class_of(cls);
+    std::optional<std::string> utf8 = text_of(net, atoms.utf8_string);
+    if (utf8) r.seen.title = latin1_from_utf8(*utf8);
+    r.seen.plain_title = text_of(name, XCB_ATOM_STRING);
     free(cls);
     free(net);
     free(name);
@@ -129,11 +126,12 @@ void read_probes(xcb_connection_t* c, TitleAtoms atoms, std::vector<Probe>& prob
       note_error(error, errors);
       if (tree != nullptr) {
         xcb_window_t* kids = xcb_query_tree_children(tree);
-        p.inner.assign(kids, kids + xcb_query_tree_children_length(tree));
+        r.inner.assign(kids, kids + xcb_query_tree_children_length(tree));
       }
       free(tree);
     }
   }
+  return out;
 }
 
 // The windows a list property of the root names (the window manager's
@@ -161,24 +159,52 @@ std::vector<xcb_window_t> children_in(xcb_connection_t* c, xcb_query_tree_cookie
   return out;
 }
 
-size_t first_match(const std::vector<Probe>& probes) {
-  return std::find_if(probes.begin(), probes.end(), [](const Probe& p) { return p.matches; }) -
-         probes.begin();
+void keep(Reading& r, std::vector<SeenWindow>* seen) {
+  if (!r.gone) seen->push_back(std::move(r.seen));
+}
+
+// Class and title compare without regard to case, as FindWindow does on
+// Windows; null matches anything.
+bool matches(const SeenWindow& w, const char* class_name, const char* title) {
+  if (class_name != nullptr && !(w.class_name && same_name(*w.class_name, class_name)))
+    return false;
+  return title == nullptr || (w.title && same_name(*w.title, title)) ||
+         (w.plain_title && same_name(*w.plain_title, title));
 }
 
 }  // namespace
 
-// The window manager's client list comes first, then the tree: the root's
-// children, and a reparenting manager's frames' children. Each step's
-// requests go out together: the list and the root's children, then every
-// window either names, then (under a reparenting manager) the frames'
-// children. Without a manager that is two round trips.
 NativeWindow X11Backend::find_window(const char* class_name, const char* title) {
-  if (m_lost) return 0;
+  const std::vector<SeenWindow>* seen = windows_seen();
+  if (seen == nullptr) return 0;
+  auto hit = std::find_if(seen->begin(), seen->end(),
+                          [&](const SeenWindow& w) { return matches(w, class_name, title); });
+  return hit != seen->end() ? hit->xid : 0;
+}
+
+// The windows the last look found while they are fresh, else a new look's;
+// nullptr once the display is lost.
+const std::vector<SeenWindow>* X11Backend::windows_seen() {
+  if (m_lost) return nullptr;
+  if (m_seen && m_now() - m_seen_at < kSeenFor) return &*m_seen;
+  m_seen.reset();
+  std::vector<SeenWindow> seen;
+  if (!look_at_windows(&seen)) return nullptr;
+  m_seen = std::move(seen);
+  m_seen_at = m_now();
+  return &*m_seen;
+}
+
+// The window manager's client list comes first, then the tree: each of the
+// root's children followed by its own children (a reparenting manager's
+// frame holds the client there). Each step's requests go out together: the
+// list and the root's children, then every window either names, then the
+// children of the root's children. Without a manager's frames that is two
+// round trips.
+bool X11Backend::look_at_windows(std::vector<SeenWindow>* seen) {
   xcb_connection_t* c = XGetXCBConnection(m_dpy);
   TitleAtoms atoms{static_cast<xcb_atom_t>(m_atoms[kNetWmName]),
                    static_cast<xcb_atom_t>(m_atoms[kUtf8String])};
-  const Wanted wanted{class_name, title};
   constexpr uint32_t kMaxLongs = 1 << 20;
   xcb_get_property_cookie_t list_cookie = xcb_get_property(
       c, 0, static_cast<xcb_window_t>(m_root), static_cast<xcb_atom_t>(m_atoms[kNetClientList]),
@@ -188,30 +214,29 @@ NativeWindow X11Backend::find_window(const char* class_name, const char* title) 
   std::vector<xcb_window_t> tops = children_in(c, tree_cookie);
   if (xcb_connection_has_error(c) != 0) {
     XEventsQueued(m_dpy, QueuedAfterReading);  // Xlib finds the broken connection
-    return 0;
+    return false;
   }
 
-  std::vector<Probe> from_list = send_probes(c, atoms, listed, false);
-  // A reparenting window manager's frame holds the client one level down:
-  // each top-level window, then its children, in the order of the tree.
-  std::vector<Probe> upper = send_probes(c, atoms, tops, true);
-  read_probes(c, atoms, from_list, wanted, &m_error_count);
-  read_probes(c, atoms, upper, wanted, &m_error_count);
-  size_t listed_hit = first_match(from_list);
-  if (listed_hit < from_list.size()) return from_list[listed_hit].window;
-  if (m_lost) return 0;
-
-  // Only the children of the windows before the first that matches count.
-  size_t first = first_match(upper);
+  std::vector<Probe> listed_probes = send_probes(c, atoms, listed, false);
+  std::vector<Probe> top_probes = send_probes(c, atoms, tops, true);
+  std::vector<Reading> from_list = read_probes(c, atoms, listed_probes, &m_error_count);
+  std::vector<Reading> upper = read_probes(c, atoms, top_probes, &m_error_count);
   std::vector<xcb_window_t> below;
-  for (size_t i = 0; i < first; ++i)
-    below.insert(below.end(), upper[i].inner.begin(), upper[i].inner.end());
-  std::vector<Probe> lower = send_probes(c, atoms, below, false);
-  read_probes(c, atoms, lower, wanted, &m_error_count);
-  size_t hit = first_match(lower);
-  if (hit < lower.size()) return lower[hit].window;
-  if (first < upper.size()) return upper[first].window;
-  return 0;
+  for (const Reading& r : upper) below.insert(below.end(), r.inner.begin(), r.inner.end());
+  std::vector<Reading> lower =
+      read_probes(c, atoms, send_probes(c, atoms, below, false), &m_error_count);
+  if (m_lost) return false;
+
+  for (Reading& r : from_list) keep(r, seen);
+  auto child = lower.begin();
+  for (Reading& r : upper) {
+    size_t children = r.inner.size();
+    keep(r, seen);
+    for (size_t i = 0; i < children; ++i) keep(*child++, seen);
+  }
+  WIN16_TRACE(backend, "x11 looked at %zu windows (%zu listed, %zu at the top, %zu below)",
+              seen->size(), listed.size(), tops.size(), below.size());
+  return true;
 }
 
 void X11Backend::stamp_identity(Window xid) {
@@ -253,7 +278,10 @@ std::string X11Backend::window_identity(NativeWindow w) {
     }
   }
   if (data != nullptr) XFree(data);
-  return m_lost ? std::string() : identity;
+  if (m_lost) return std::string();
+  // Gone: the windows the last look saw are no longer what the display holds.
+  if (identity.empty()) forget_windows_seen();
+  return identity;
 }
 
 bool X11Backend::post_message(NativeWindow w, uint16_t msg, uint16_t wparam, int32_t lparam) {

@@ -141,7 +141,10 @@ class Backend {
   virtual bool query_pointer(int* root_x, int* root_y, unsigned* buttons) = 0;
 
   // Any process's top-level window with this WM_CLASS and title (either may
-  // be null to match all). Gives 0 when none matches.
+  // be null to match all). Gives 0 when none matches. Other processes'
+  // windows may be answered as the backend last looked at them, until the
+  // next event is taken: the program sees them as they were when its
+  // stretch of work began, as a cooperative Windows program does.
   virtual NativeWindow find_window(const char* class_name, const char* title) = 0;
   // True when w belongs to this process.
   virtual bool is_own_window(NativeWindow w) const = 0;
