@@ -148,6 +148,23 @@ RECT draw_straight_line(Surface& s, const RECT& span, uint32_t pixel) {
   return top < bottom ? RECT{span.left, top, span.right, bottom} : RECT{0, 0, 0, 0};
 }
 
+// Whether that line is one of the last the context drew, with the same pen
+// and target, and still stands where it was drawn: then drawing it again
+// changes nothing.
+bool line_drawn_again(const Dc& dc, POINT from, POINT to, const Pen& pen) {
+  const Surface* s = dc.target.surface;
+  if (s == nullptr) return false;
+  for (const Dc::DrawnLine& l : dc.lines) {
+    if (l.surface == s && l.from.x == from.x && l.from.y == from.y && l.to.x == to.x &&
+        l.to.y == to.y && l.color == pen.color && l.style == pen.style && l.width == pen.width &&
+        l.origin.x == dc.target.origin.x && l.origin.y == dc.target.origin.y &&
+        rect_equal(l.clip, dc.target.clip) && l.surface_width == s->width &&
+        l.surface_height == s->height)
+      return line_stands(*s, l.span, l.pixel);
+  }
+  return false;
+}
+
 }  // namespace
 
 void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {

@@ -214,14 +214,25 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
   changed->add(rect_intersect(RECT{x + old_extent, y, x + extent, y + m.height}, ink));
 }
 
+namespace {
+
+// Whether a record stands for a run on surface s as it is now, on the line
+// at y, drawn with this clip and these colours in the current font.
+bool drawn_alike(const Placement& p, const Surface& s, int y, const RECT& clip, uint32_t text,
+                 uint32_t bk, unsigned generation) {
+  return p.surface == &s && p.stamp == s.stamp && p.y == y && rect_equal(p.clip, clip) &&
+         p.text == text && p.bk == bk && p.generation == generation;
+}
+
+}  // namespace
+
 bool placed_changes(const Surface& s, int x, int y, const Items& items, int extent,
                     const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
                     Changes* changed) {
   if (s.stamp == 0 || items.size() > kMaxKeyItems) return false;
   const unsigned generation = system_font_metrics().generation;
   for (const Placement& p : g_placed) {
-    if (p.surface == &s && p.stamp == s.stamp && p.x == x && p.y == y && rect_equal(p.clip, clip) &&
-        p.text == text && p.bk == bk && p.generation == generation) {
+    if (p.x == x && drawn_alike(p, s, y, clip, text, bk, generation)) {
       run_changes(p.items, p.count, p.extent, items, extent, x, y, ink, changed);
       changed->add(rect_intersect(p.spoiled, ink));
       return true;
@@ -235,8 +246,7 @@ bool placed_moved(const Surface& s, int x, int y, const RECT& clip, const RECT& 
   if (s.stamp == 0) return false;
   const unsigned generation = system_font_metrics().generation;
   for (const Placement& p : g_placed) {
-    if (p.surface == &s && p.stamp == s.stamp && p.x != x && p.y == y && rect_equal(p.clip, clip) &&
-        p.text == text && p.bk == bk && p.generation == generation &&
+    if (p.x != x && drawn_alike(p, s, y, clip, text, bk, generation) &&
         !rect_empty(rect_intersect(p.ink, ink)))
       return true;
   }

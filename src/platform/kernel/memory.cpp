@@ -122,7 +122,7 @@ MemInfo parse_meminfo(std::string_view text) {
   while (p < end) {
     const char* eol = line_end(p, end);
     const size_t n = static_cast<size_t>(eol - p);
-    Field* f = n > 0 ? field_of(p, n) : nullptr;
+    Field* f = field_of(p, n);  // nullptr for a line shorter than any key
     // Free, buffers and cached only count without MemAvailable, which comes before the last two.
     if (f != nullptr && !f->seen && !((f == &fields[2] || f == &fields[3]) && fields[0].seen))
       f->seen = parse_kib(std::string_view(p + f->key.size(), n - f->key.size()), &f->value);
