@@ -38,8 +38,14 @@ struct FontMetrics {
 };
 
 // The system font at the current resolution. References stay good until
-// set_dpi() changes the resolution.
-const FontMetrics& system_font_metrics();
+// set_dpi() changes the resolution. Asked many times a text: while the font
+// stays realised, the answer is one load.
+extern const FontMetrics* g_font_metrics_ready;  // nullptr: not realised yet
+const FontMetrics& realise_system_font();
+inline const FontMetrics& system_font_metrics() {
+  const FontMetrics* m = g_font_metrics_ready;
+  return m != nullptr ? *m : realise_system_font();
+}
 // Whole-pixel advance of one byte of text.
 int system_advance(uint8_t byte);
 // The byte's glyph, rendered on first use and kept.

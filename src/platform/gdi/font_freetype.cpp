@@ -52,6 +52,7 @@ class FontEngine {
     return engine;
   }
   ~FontEngine() {
+    g_font_metrics_ready = nullptr;
     close_face();
     if (m_lib != nullptr) ft().done_freetype(m_lib);
   }
@@ -64,7 +65,7 @@ class FontEngine {
     if (dpi <= 0) dpi = 96;
     if (dpi == m_dpi) return;
     m_dpi = dpi;
-    m_realised = false;
+    forget_realised();
   }
   // Forgets the font file; the next text finds one for the pattern.
   void set_pattern(const std::string& pattern) {
@@ -73,7 +74,7 @@ class FontEngine {
     m_file.clear();
     m_pattern = pattern.empty() ? kPattern : pattern;
     m_tried = false;
-    m_realised = false;
+    forget_realised();
   }
   void set_cache_path(const std::string& path) {
     m_cache_path = path;
@@ -122,6 +123,12 @@ class FontEngine {
   void measure(int limit);
   void keep_measure();
   void realise();
+  void realise_now();
+  // The metrics are sized no more: the next text realises the font again.
+  void forget_realised() {
+    m_realised = false;
+    g_font_metrics_ready = nullptr;
+  }
   void realise_box_font(int limit);
   void load(uint8_t byte, bool render);
   void keep_glyph(uint8_t byte, GlyphImage&& g) {
@@ -294,6 +301,11 @@ int cell_limit(int dpi) {
 
 void FontEngine::realise() {
   if (m_realised) return;
+  realise_now();
+  g_font_metrics_ready = &m_metrics;
+}
+
+void FontEngine::realise_now() {
   open();
   m_realised = true;
   m_advance.fill(-1);
@@ -452,7 +464,9 @@ int pixel_size_for_height(int limit, int ascender, int descender, int units_per_
   return best;
 }
 
-const FontMetrics& system_font_metrics() {
+const FontMetrics* g_font_metrics_ready = nullptr;
+
+const FontMetrics& realise_system_font() {
   return FontEngine::get().metrics();
 }
 int system_advance(uint8_t byte) {

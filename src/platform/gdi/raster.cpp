@@ -133,19 +133,18 @@ RECT draw_straight_line(Surface& s, const RECT& span, uint32_t pixel) {
     std::fill(s.row(span.top) + span.left + first, s.row(span.top) + span.left + end, pixel);
     return RECT{span.left + first, span.top, span.left + end, span.top + 1};
   }
-  // Down the column by pointer; the surface is told of a write only when
-  // there is one.
-  const uint32_t* p = seen.row(span.top) + span.left;
-  uint32_t* column = nullptr;  // writable, taken at the first pixel to change
-  int top = INT_MAX, bottom = INT_MIN;
-  for (int y = span.top; y < span.bottom; ++y, p += s.width) {
-    if (*p == pixel) continue;
-    if (column == nullptr) column = s.row(span.top) + span.left;
-    column[static_cast<size_t>(y - span.top) * s.width] = pixel;
-    top = std::min(top, y);
-    bottom = y + 1;
-  }
-  return top < bottom ? RECT{span.left, top, span.right, bottom} : RECT{0, 0, 0, 0};
+  // Down the column by pointer, to the first and from the last pixel that
+  // differs; between them every pixel is set (one already of the colour
+  // stays so). The surface is told of a write only when there is one.
+  const size_t stride = static_cast<size_t>(s.width);
+  const uint32_t* column = seen.row(span.top) + span.left;
+  int top = 0, bottom = span.bottom - span.top;
+  while (top < bottom && column[top * stride] == pixel) ++top;
+  if (top == bottom) return RECT{0, 0, 0, 0};
+  while (column[(bottom - 1) * stride] == pixel) --bottom;
+  uint32_t* p = s.row(span.top + top) + span.left;
+  for (int y = top; y < bottom; ++y, p += stride) *p = pixel;
+  return RECT{span.left, span.top + top, span.right, span.top + bottom};
 }
 
 // Whether that line is one of the last the context drew, with the same pen
