@@ -310,6 +310,26 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"moved over what the bar left", kAt, 4, " Tue 14 38 "},
       {"two pixels left", kAt, 2, " Tue 14:38 "},
       {"right again, as it was", kAt, 4, " Tue 14 38 "},
+      // The same two texts moving between other places: what was worked out
+      // for one move is not taken for another.
+      {"a pixel left of the first", kAt, 3, " Tue 14:38 "},
+      {"a pixel left of that", kAt, 2, " Tue 14 38 "},
+      {"back right", kAt, 3, " Tue 14:38 "},
+      {"and right again", kAt, 4, " Tue 14 38 "},
+      {"from the right", kAt, 3, " Tue 14:38 "},
+      // Moves whose changed middle meets glyphs inked past their advance:
+      // one that ends the common start, one that begins the common end, a
+      // middle without ink between them, and a middle whose descender
+      // reaches rows the rest leaves blank.
+      {"a wide glyph before the change", kAt, 3, " aaaK0aaaa "},
+      {"moved, the change beside it", kAt, 4, " aaaK4aaaa "},
+      {"a wide glyph after the change", kAt, 3, " aaaa0Jaaa "},
+      {"moved, the change beside that", kAt, 4, " aaaa4Jaaa "},
+      {"a blank before it", kAt, 3, " aaaa Jaaa "},
+      {"two blanks, moved", kAt, 4, " aaaa  Jaaa "},
+      {"one blank, moved on", kAt, 5, " aaaa Jaaa "},
+      {"a descender in the middle", kAt, 3, " aaaapaaaa "},
+      {"moved, the descender gone", kAt, 4, " aaaaoaaaa "},
       // (The colon stands inside the clip, so that each step changes what shows.)
       {"cut", kClipped, 40, "10:00:00 Wed"},
       {"cut, colon gone", kClipped, 40, "10 00:00 Wed"},

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <span>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -66,6 +67,13 @@ const GlyphImage& GlyphTable::look_up(uint8_t byte) {
   return *g;
 }
 
+GlyphTable::Ink GlyphTable::ink(uint8_t byte) {
+  const GlyphImage& g = (*this)[byte];
+  if (g.width <= 0 || g.height <= 0) return Ink{0, 0, 0, 0};
+  const int top = system_font_metrics().ascent - g.top;
+  return Ink{g.left, g.left + g.width, top, top + g.height};
+}
+
 GlyphTable& run_glyphs() {
   static GlyphTable table;
   const unsigned now = system_font_metrics().generation;
@@ -78,12 +86,17 @@ GlyphTable& run_glyphs() {
 
 RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const RECT& clip,
                   const uint32_t* ramp, uint32_t text) {
+  return blend_glyphs(s, pen_x, baseline, items.data(), items.size(), clip, ramp, text);
+}
+
+RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Item* items, size_t count,
+                  const RECT& clip, const uint32_t* ramp, uint32_t text) {
   const FontMetrics& m = system_font_metrics();
   RECT touched{0, 0, 0, 0};
   if (rect_empty(clip)) return touched;
   GlyphTable& glyphs = run_glyphs();
   int pen = pen_x;
-  for (const Item& it : items) {
+  for (const Item& it : std::span(items, count)) {
     const GlyphImage* g = it.tab ? nullptr : &glyphs[it.ch];
     const int gx = g != nullptr ? pen + g->left : 0;
     if (g != nullptr && gx < clip.right && gx + g->width > clip.left) {
@@ -155,6 +168,29 @@ inline void copy_block(uint32_t* to, size_t to_stride, const uint32_t* from, siz
   }
   const size_t bytes = static_cast<size_t>(n) * sizeof(uint32_t);
   for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) std::memcpy(to, from, bytes);
+}
+
+// Fills a block of `rows` rows of n pixels, rows `stride` apart, with v.
+inline void fill_block(uint32_t* to, size_t stride, int n, int rows, uint32_t v) {
+#ifdef __SSE2__
+  if (n >= 4 && n <= 8) {  // two stores, overlapping when n < 8
+    const __m128i x = _mm_set1_epi32(static_cast<int>(v));
+    for (int r = 0; r < rows; ++r, to += stride) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), x);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), x);
+    }
+    return;
+  }
+#endif
+  if (n < 4) {  // a column or three
+    for (int r = 0; r < rows; ++r, to += stride) {
+      to[0] = v;
+      if (n > 1) to[1] = v;
+      if (n > 2) to[2] = v;
+    }
+    return;
+  }
+  for (int r = 0; r < rows; ++r, to += stride) std::fill_n(to, n, v);
 }
 
 // Copies n pixels (one row of a block).
@@ -633,6 +669,26 @@ RECT copy_band(Surface& s, const Surface& cell, POINT origin, const RECT& clip) 
   return copy_rect(s, cell, origin, RECT{clip.left, top, clip.right, bottom});
 }
 
+// Moves the columns of rectangle `to` in from dx pixels to their left (right
+// for a negative dx), row by row; gives what changed (nothing for dx 0).
+RECT shift_columns(Surface& s, const RECT& to, int dx) {
+  if (dx == 0 || rect_empty(to)) return RECT{0, 0, 0, 0};
+  const int n = to.right - to.left;
+  uint32_t* row = s.row(to.top) + to.left;
+  if (n <= 4) {  // an edge a pixel or two wide: no call to the library
+    for (int y = to.top; y < to.bottom; ++y, row += s.width) {
+      if (dx < 0)
+        for (int i = 0; i < n; ++i) row[i] = row[i - dx];
+      else
+        for (int i = n - 1; i >= 0; --i) row[i] = row[i - dx];
+    }
+    return to;
+  }
+  const size_t bytes = static_cast<size_t>(n) * sizeof(uint32_t);
+  for (int y = to.top; y < to.bottom; ++y, row += s.width) std::memmove(row, row - dx, bytes);
+  return to;
+}
+
 // Draws a laid-out run, `extent` wide (run_extent), with its cell's top-left
 // corner at logical (x, y), clipped to `clip` (surface pixels, already
 // within the context).
@@ -656,6 +712,27 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
   const bool placed = g_text_memory && placed_changes(s, origin.x, origin.y, items, extent, clip,
                                                       ink_clip, text, bk, &changed);
   if (placed && changed.empty()) return;  // already there
+  Shift shift;
+  if (g_text_memory && (!placed || 2 * changed.area() > rect_area(ink_clip)) &&
+      placed_shift(s, origin.x, origin.y, items, extent, clip, ink_clip, text, bk, &shift)) {
+    // Most of it is another run's cell moved aside: those columns are moved,
+    // the rest is drawn, and no cell of it is needed.
+    const uint64_t stamp = s.stamp;
+    RECT damage = shift_columns(s, shift.head_edge, shift.head_dx);
+    damage = rect_union(damage, shift_columns(s, shift.head, shift.head_dx));
+    damage = rect_union(damage, shift_columns(s, shift.tail_edge, shift.tail_dx));
+    damage = rect_union(damage, shift_columns(s, shift.tail, shift.tail_dx));
+    if (const RECT& r = shift.middle; !rect_empty(r)) {
+      fill_block(s.row(r.top) + r.left, static_cast<size_t>(s.width), r.right - r.left,
+                 r.bottom - r.top, bk);
+      blend_glyphs(s, origin.x + shift.first_pen, origin.y + m.ascent, items.data() + shift.first,
+                   shift.last - shift.first, r, ramp_for(text, bk), text);
+      damage = rect_union(damage, r);
+    }
+    remember_placed(s, stamp, origin.x, origin.y, items, extent, clip, ink_clip, text, bk);
+    note_damage(dc, damage);
+    return;
+  }
   const bool moved =
       !placed && g_text_memory && placed_moved(s, origin.x, origin.y, clip, ink_clip, text, bk);
 

@@ -253,6 +253,159 @@ bool placed_moved(const Surface& s, int x, int y, const RECT& clip, const RECT& 
   return false;
 }
 
+namespace {
+
+// A shift worked out, for the run it was worked out for drawn where another
+// run stood (both their items and places; the line, clip and colours are
+// the record's, checked before).
+struct ShiftPlan {
+  uint64_t used = 0;  // 0: none
+  unsigned generation = 0;
+  int x = 0, y = 0, old_x = 0, extent = 0, old_extent = 0;
+  uint32_t count = 0, old_count = 0;
+  Item items[kMaxKeyItems], old_items[kMaxKeyItems];
+  Shift shift;
+
+  bool fits(const Placement& p, int at, const Items& run, int width, unsigned font) const {
+    return used != 0 && generation == font && x == at && y == p.y && old_x == p.x &&
+           extent == width && old_extent == p.extent && old_count == p.count &&
+           count == run.size() && std::memcmp(items, run.data(), count * sizeof(Item)) == 0 &&
+           std::memcmp(old_items, p.items, old_count * sizeof(Item)) == 0;
+  }
+  void keep(const Placement& p, int at, const Items& run, int width, unsigned font,
+            const Shift& s) {
+    generation = font;
+    x = at;
+    extent = width;
+    y = p.y;
+    old_x = p.x;
+    old_extent = p.extent;
+    old_count = p.count;
+    count = static_cast<uint32_t>(run.size());
+    std::memcpy(items, run.data(), count * sizeof(Item));
+    std::memcpy(old_items, p.items, old_count * sizeof(Item));
+    shift = s;
+  }
+};
+ShiftPlan g_plans[2];
+
+// Where items[from, to) ink, laid out from pen `pen`: the columns (left >=
+// right: nowhere) and rows, and the pen after them.
+struct InkSpan {
+  int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+  int pen = 0;
+};
+
+InkSpan ink_span(GlyphTable& glyphs, const Item* items, size_t from, size_t to, int pen) {
+  int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+  for (size_t i = from; i < to; pen += items[i].advance, ++i) {
+    const Item& it = items[i];
+    if (it.underline) [[unlikely]] {
+      const FontMetrics& m = system_font_metrics();
+      left = std::min(left, pen);
+      right = std::max(right, pen + it.advance);
+      top = std::min(top, m.ascent + m.underline_offset);
+      bottom = std::max(bottom, m.ascent + m.underline_offset + m.underline_thickness);
+    }
+    if (it.tab) continue;
+    const GlyphTable::Ink k = glyphs.ink(it.ch);
+    if (k.left >= k.right) continue;
+    left = std::min(left, pen + k.left);
+    right = std::max(right, pen + k.right);
+    top = std::min(top, k.top);
+    bottom = std::max(bottom, k.bottom);
+  }
+  return InkSpan{left, right, top, bottom, pen};
+}
+
+}  // namespace
+
+bool placed_shift(const Surface& s, int x, int y, const Items& items, int extent, const RECT& clip,
+                  const RECT& ink, uint32_t text, uint32_t bk, Shift* shift) {
+  const FontMetrics& m = system_font_metrics();
+  if (s.stamp == 0 || items.size() > kMaxKeyItems ||
+      !rect_equal(ink, RECT{x, y, x + extent, y + m.height}))
+    return false;
+  for (const Placement& p : g_placed) {
+    if (p.x == x || !drawn_alike(p, s, y, clip, text, bk, m.generation) || !rect_empty(p.spoiled) ||
+        !rect_equal(p.ink, RECT{p.x, y, p.x + p.extent, y + m.height}) ||
+        rect_empty(rect_intersect(p.ink, ink)))
+      continue;
+    // A line moving to and fro asks the same two plans by turns.
+    const size_t n = items.size(), old_n = p.count;
+    ShiftPlan* plan = nullptr;
+    for (ShiftPlan& k : g_plans)
+      if (k.fits(p, x, items, extent, m.generation)) plan = &k;
+    if (plan != nullptr) {
+      plan->used = ++g_use;
+      *shift = plan->shift;
+      return true;
+    }
+    // The items both runs begin and end with; what lies between differs.
+    size_t head = 0;
+    while (head < n && head < old_n && same_item(p.items[head], items[head])) ++head;
+    size_t tail = 0;
+    while (tail < n - head && tail < old_n - head &&
+           same_item(p.items[old_n - 1 - tail], items[n - 1 - tail]))
+      ++tail;
+    if (head == 0 && tail == 0) continue;  // nothing in common to move
+    // Before the first ink of any item past the head both cells show the
+    // head's glyphs alone, at the same place in each; after the last ink of
+    // any item before the tail, the tail's. The head and the tail are the
+    // same items in both, each looked at once; the tail stands at the end.
+    GlyphTable& glyphs = run_glyphs();
+    const InkSpan hs = ink_span(glyphs, items.data(), 0, head, 0);
+    const InkSpan now = ink_span(glyphs, items.data(), head, n - tail, hs.pen);
+    const InkSpan was = ink_span(glyphs, p.items, head, old_n - tail, hs.pen);
+    const InkSpan ts = ink_span(glyphs, items.data(), n - tail, n, 0);
+    const int tail_now = extent - ts.pen, tail_was = p.extent - ts.pen;
+    const int limit = std::min(extent, p.extent);
+    int before = std::min(now.left, was.left);
+    if (ts.left < ts.right) before = std::min(before, ts.left + std::min(tail_now, tail_was));
+    before = std::clamp(before, 0, limit);
+    const int after = std::clamp(
+        std::min(extent - std::max(hs.right, now.right), p.extent - std::max(hs.right, was.right)),
+        0, limit - before);
+    if (2 * (before + after) < extent) return false;  // too little of it moves
+    // The head's columns (read and written) must lie left of the tail's.
+    if (std::max(x, p.x) + before > std::min(x + extent, p.x + p.extent) - after) return false;
+    // Within the old cell, rows no glyph of the old run inks show the
+    // background, as the new run's head and tail do there: only the rows
+    // between are moved. Columns outside it (the edge the run moved over)
+    // are moved whole.
+    const int top = std::min({hs.top, was.top, ts.top});
+    const int bottom = std::max({hs.bottom, was.bottom, ts.bottom});
+    const int old_left = p.x, old_right = p.x + p.extent;
+    const auto part = [&](int left, int right, RECT* inside, RECT* edge) {
+      *edge = RECT{};
+      if (left < old_left) {
+        *edge = RECT{left, y, std::min(right, old_left), y + m.height};
+        left = edge->right;
+      } else if (right > old_right) {
+        *edge = RECT{std::max(left, old_right), y, right, y + m.height};
+        right = edge->left;
+      }
+      *inside = top < bottom && left < right ? RECT{left, y + top, right, y + bottom} : RECT{};
+    };
+    part(x, x + before, &shift->head, &shift->head_edge);
+    shift->head_dx = x - p.x;
+    part(x + extent - after, x + extent, &shift->tail, &shift->tail_edge);
+    shift->tail_dx = x + extent - old_right;
+    shift->middle = RECT{x + before, y, x + extent - after, y + m.height};
+    // Only the items that may ink the middle are drawn there: the head's
+    // and the tail's are left out when their inks stop short of it.
+    shift->first = hs.right > before ? 0 : head;
+    shift->first_pen = shift->first == 0 ? 0 : hs.pen;
+    shift->last = ts.left < ts.right && tail_now + ts.left < extent - after ? n : n - tail;
+    // Kept in surface terms for the same two runs at the same two places.
+    plan = g_plans[0].used <= g_plans[1].used ? &g_plans[0] : &g_plans[1];
+    plan->keep(p, x, items, extent, m.generation, *shift);
+    plan->used = ++g_use;
+    return true;
+  }
+  return false;
+}
+
 void surface_written(const Surface& s, uint64_t stamp_before, const RECT& written) {
   account_write(s, stamp_before, written);
 }

@@ -46,6 +46,12 @@ class GlyphTable {
     const GlyphImage* g = m_glyphs[byte];
     return g != nullptr ? *g : look_up(byte);
   }
+  // Where the glyph inks: columns right of the pen, rows from the cell's
+  // top; empty (left >= right) for a glyph without ink.
+  struct Ink {
+    int left, right, top, bottom;
+  };
+  Ink ink(uint8_t byte);
 
  private:
   const GlyphImage& look_up(uint8_t byte);
@@ -65,6 +71,9 @@ const uint32_t* ramp_for(uint32_t text, uint32_t bk);
 // else over what is there. Gives the rectangle it changed.
 RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const RECT& clip,
                   const uint32_t* ramp, uint32_t text);
+// The same for `count` items from `items` on.
+RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Item* items, size_t count,
+                  const RECT& clip, const uint32_t* ramp, uint32_t text);
 
 // Where redrawing a run over another changes its cell: a few rectangles
 // of whole columns (they may overlap; drawing a column twice changes nothing).
@@ -108,6 +117,29 @@ void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Item
 // every column of the cell changes.
 bool placed_moved(const Surface& s, int x, int y, const RECT& clip, const RECT& ink, uint32_t text,
                   uint32_t bk);
+// A run drawn near a record of another run on the same line, with the same
+// clip and colours (a centred line whose width changed by a pixel, moved by
+// one), both whole within the clip and the other as it was drawn: the
+// columns where both show only the glyphs they begin with are the other's
+// moved by head_dx, those where both show only the glyphs they end with
+// are moved by tail_dx, and the middle is drawn anew. placed_shift() gives
+// that plan when most of the cell moves, else false.
+struct Shift {
+  // Where the head's columns go (surface pixels): those that lay outside the
+  // other's cell, whole, and the rest, only as high as inks reach. The edge
+  // is moved first: the rest is moved over where it is read from.
+  RECT head_edge{0, 0, 0, 0}, head{0, 0, 0, 0};
+  int head_dx = 0;
+  RECT tail_edge{0, 0, 0, 0}, tail{0, 0, 0, 0};
+  int tail_dx = 0;
+  RECT middle{0, 0, 0, 0};
+  // Items [first, last), the first at first_pen from the run's start: all
+  // that may ink the middle.
+  size_t first = 0, last = 0;
+  int first_pen = 0;
+};
+bool placed_shift(const Surface& s, int x, int y, const Items& items, int extent, const RECT& clip,
+                  const RECT& ink, uint32_t text, uint32_t bk, Shift* shift);
 // Any other drawing that knows what it changed says so, with the stamp from
 // before: the runs it did not touch stay known (a divider drawn beside a
 // text, a fill elsewhere). Drawing that does not say so forgets them all.
