@@ -7,7 +7,9 @@
 // drawn there, so the surface still shows that run exactly: a new run at the
 // same cell, clip and colours is the old one with the columns of the changed
 // characters drawn afresh (background first, then every glyph of the run
-// clipped to those columns, as the whole cell would be drawn).
+// clipped to those columns, as the whole cell would be drawn). A run drawn a
+// pixel or two aside from such a record (a centred line whose width changed)
+// is mostly the old one moved: placed_shift() says which columns.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -328,9 +330,10 @@ bool placed_shift(const Surface& s, int x, int y, const Items& items, int extent
     return false;
   for (const Placement& p : g_placed) {
     if (p.x == x || !drawn_alike(p, s, y, clip, text, bk, m.generation) || !rect_empty(p.spoiled) ||
-        !rect_equal(p.ink, RECT{p.x, y, p.x + p.extent, y + m.height}) ||
-        rect_empty(rect_intersect(p.ink, ink)))
+        !rect_equal(p.ink, RECT{p.x, y, p.x + p.extent, y + m.height}))
       continue;
+    // What moves lies in both cells and is at least half the new one.
+    if (2 * (std::min(x + extent, p.x + p.extent) - std::max(x, p.x)) < extent) continue;
     // A line moving to and fro asks the same two plans by turns.
     const size_t n = items.size(), old_n = p.count;
     ShiftPlan* plan = nullptr;
