@@ -330,6 +330,9 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"one blank, moved on", kAt, 5, " aaaa Jaaa "},
       {"a descender in the middle", kAt, 3, " aaaapaaaa "},
       {"moved, the descender gone", kAt, 4, " aaaaoaaaa "},
+      // Nothing inks before the common end.
+      {"blanks before a word", kAt, 3, "    ab"},
+      {"one blank more, moved", kAt, 4, "     ab"},
       // (The colon stands inside the clip, so that each step changes what shows.)
       {"cut", kClipped, 40, "10:00:00 Wed"},
       {"cut, colon gone", kClipped, 40, "10 00:00 Wed"},

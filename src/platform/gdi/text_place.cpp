@@ -366,9 +366,12 @@ bool placed_shift(const Surface& s, int x, int y, const Items& items, int extent
     int before = std::min(now.left, was.left);
     if (ts.left < ts.right) before = std::min(before, ts.left + std::min(tail_now, tail_was));
     before = std::clamp(before, 0, limit);
-    const int after = std::clamp(
-        std::min(extent - std::max(hs.right, now.right), p.extent - std::max(hs.right, was.right)),
-        0, limit - before);
+    // (Wide, for a run without ink before its tail: right is INT_MIN then.)
+    const long long right_now = std::max(hs.right, now.right);
+    const long long right_was = std::max(hs.right, was.right);
+    const int after =
+        static_cast<int>(std::clamp(std::min(extent - right_now, p.extent - right_was), 0LL,
+                                    static_cast<long long>(limit - before)));
     if (2 * (before + after) < extent) return false;  // too little of it moves
     // The head's columns (read and written) must lie left of the tail's.
     if (std::max(x, p.x) + before > std::min(x + extent, p.x + p.extent) - after) return false;
