@@ -67,13 +67,6 @@ const GlyphImage& GlyphTable::look_up(uint8_t byte) {
   return *g;
 }
 
-GlyphTable::Ink GlyphTable::ink(uint8_t byte) {
-  const GlyphImage& g = (*this)[byte];
-  if (g.width <= 0 || g.height <= 0) return Ink{0, 0, 0, 0};
-  const int top = system_font_metrics().ascent - g.top;
-  return Ink{g.left, g.left + g.width, top, top + g.height};
-}
-
 GlyphTable& run_glyphs() {
   static GlyphTable table;
   const unsigned now = system_font_metrics().generation;
@@ -200,13 +193,18 @@ inline void copy_pixels(uint32_t* to, const uint32_t* from, int n) {
 
 // Rectangle r of an opaque run's cell, drawn as the whole cell is: the
 // background, then every glyph of the run clipped to r.
+// `count` items from `items` on: all whose glyphs may reach r.
+void draw_opaque_part(Surface& s, int pen_x, int baseline, const Item* items, size_t count,
+                      const RECT& r, const uint32_t* ramp, uint32_t text, uint32_t bk) {
+  if (rect_empty(r)) return;
+  fill_block(s.row(r.top) + r.left, static_cast<size_t>(s.width), r.right - r.left,
+             r.bottom - r.top, bk);
+  blend_glyphs(s, pen_x, baseline, items, count, r, ramp, text);
+}
+
 void draw_opaque_part(Surface& s, int pen_x, int baseline, const Items& items, const RECT& r,
                       const uint32_t* ramp, uint32_t text, uint32_t bk) {
-  if (rect_empty(r)) return;
-  uint32_t* p = s.row(r.top) + r.left;
-  for (int row = r.top; row < r.bottom; ++row, p += s.width)
-    std::fill(p, p + (r.right - r.left), bk);
-  blend_glyphs(s, pen_x, baseline, items, r, ramp, text);
+  draw_opaque_part(s, pen_x, baseline, items.data(), items.size(), r, ramp, text, bk);
 }
 
 // Opaque pictures of single glyphs in one colour pair, each as wide as its
@@ -722,13 +720,9 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
     damage = rect_union(damage, shift_columns(s, shift.head, shift.head_dx));
     damage = rect_union(damage, shift_columns(s, shift.tail_edge, shift.tail_dx));
     damage = rect_union(damage, shift_columns(s, shift.tail, shift.tail_dx));
-    if (const RECT& r = shift.middle; !rect_empty(r)) {
-      fill_block(s.row(r.top) + r.left, static_cast<size_t>(s.width), r.right - r.left,
-                 r.bottom - r.top, bk);
-      blend_glyphs(s, origin.x + shift.first_pen, origin.y + m.ascent, items.data() + shift.first,
-                   shift.last - shift.first, r, ramp_for(text, bk), text);
-      damage = rect_union(damage, r);
-    }
+    draw_opaque_part(s, origin.x + shift.first_pen, origin.y + m.ascent, items.data() + shift.first,
+                     shift.last - shift.first, shift.middle, ramp_for(text, bk), text, bk);
+    damage = rect_union(damage, shift.middle);
     remember_placed(s, stamp, origin.x, origin.y, items, extent, clip, ink_clip, text, bk);
     note_damage(dc, damage);
     return;

@@ -115,6 +115,24 @@ struct Box {
   RECT rect() const { return RECT{left, top, right, bottom}; }
 };
 
+// How many items two runs begin with alike, and how many of the rest they
+// end with alike.
+size_t common_head(const Item* old, size_t old_n, const Items& items) {
+  const size_t n = items.size();
+  size_t head = 0;
+  while (head < n && head < old_n && same_item(old[head], items[head])) ++head;
+  return head;
+}
+
+size_t common_tail(const Item* old, size_t old_n, const Items& items, size_t head) {
+  const size_t n = items.size();
+  size_t tail = 0;
+  while (tail < n - head && tail < old_n - head &&
+         same_item(old[old_n - 1 - tail], items[n - 1 - tail]))
+    ++tail;
+  return tail;
+}
+
 void add_ink(GlyphTable& glyphs, const FontMetrics& m, int pen, int baseline, const Item& it,
              Box* box) {
   if (it.underline) {
@@ -156,12 +174,8 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
   // common tail; tails stand in the same place only when the extents are
   // equal, else everything after the head counts as changed.
   const size_t n = items.size();
-  size_t head = 0;
-  while (head < n && head < old_n && same_item(old[head], items[head])) ++head;
-  size_t tail = 0;
-  while (extent == old_extent && tail < n - head && tail < old_n - head &&
-         same_item(old[old_n - 1 - tail], items[n - 1 - tail]))
-    ++tail;
+  const size_t head = common_head(old, old_n, items);
+  const size_t tail = extent == old_extent ? common_tail(old, old_n, items, head) : 0;
   changed->count = 0;
   if (head == n && head == old_n) return;  // the very same run
 
@@ -291,33 +305,20 @@ struct ShiftPlan {
 };
 ShiftPlan g_plans[2];
 
-// Where items[from, to) ink, laid out from pen `pen`: the columns (left >=
-// right: nowhere) and rows, and the pen after them.
+// Where items[from, to) ink, laid out from pen `pen`, in rows from the
+// cell's top (left >= right: nowhere), and the pen after them.
 struct InkSpan {
-  int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+  Box box;
   int pen = 0;
 };
 
-InkSpan ink_span(GlyphTable& glyphs, const Item* items, size_t from, size_t to, int pen) {
-  int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
-  for (size_t i = from; i < to; pen += items[i].advance, ++i) {
-    const Item& it = items[i];
-    if (it.underline) [[unlikely]] {
-      const FontMetrics& m = system_font_metrics();
-      left = std::min(left, pen);
-      right = std::max(right, pen + it.advance);
-      top = std::min(top, m.ascent + m.underline_offset);
-      bottom = std::max(bottom, m.ascent + m.underline_offset + m.underline_thickness);
-    }
-    if (it.tab) continue;
-    const GlyphTable::Ink k = glyphs.ink(it.ch);
-    if (k.left >= k.right) continue;
-    left = std::min(left, pen + k.left);
-    right = std::max(right, pen + k.right);
-    top = std::min(top, k.top);
-    bottom = std::max(bottom, k.bottom);
-  }
-  return InkSpan{left, right, top, bottom, pen};
+InkSpan ink_span(GlyphTable& glyphs, const FontMetrics& m, const Item* items, size_t from,
+                 size_t to, int pen) {
+  InkSpan r;
+  for (size_t i = from; i < to; pen += items[i].advance, ++i)
+    add_ink(glyphs, m, pen, m.ascent, items[i], &r.box);
+  r.pen = pen;
+  return r;
 }
 
 }  // namespace
@@ -345,23 +346,20 @@ bool placed_shift(const Surface& s, int x, int y, const Items& items, int extent
       return true;
     }
     // The items both runs begin and end with; what lies between differs.
-    size_t head = 0;
-    while (head < n && head < old_n && same_item(p.items[head], items[head])) ++head;
-    size_t tail = 0;
-    while (tail < n - head && tail < old_n - head &&
-           same_item(p.items[old_n - 1 - tail], items[n - 1 - tail]))
-      ++tail;
+    const size_t head = common_head(p.items, old_n, items);
+    const size_t tail = common_tail(p.items, old_n, items, head);
     if (head == 0 && tail == 0) continue;  // nothing in common to move
     // Before the first ink of any item past the head both cells show the
     // head's glyphs alone, at the same place in each; after the last ink of
     // any item before the tail, the tail's. The head and the tail are the
     // same items in both, each looked at once; the tail stands at the end.
     GlyphTable& glyphs = run_glyphs();
-    const InkSpan hs = ink_span(glyphs, items.data(), 0, head, 0);
-    const InkSpan now = ink_span(glyphs, items.data(), head, n - tail, hs.pen);
-    const InkSpan was = ink_span(glyphs, p.items, head, old_n - tail, hs.pen);
-    const InkSpan ts = ink_span(glyphs, items.data(), n - tail, n, 0);
-    const int tail_now = extent - ts.pen, tail_was = p.extent - ts.pen;
+    const InkSpan head_ink = ink_span(glyphs, m, items.data(), 0, head, 0);
+    const InkSpan now_ink = ink_span(glyphs, m, items.data(), head, n - tail, head_ink.pen);
+    const InkSpan was_ink = ink_span(glyphs, m, p.items, head, old_n - tail, head_ink.pen);
+    const InkSpan tail_ink = ink_span(glyphs, m, items.data(), n - tail, n, 0);
+    const Box &hs = head_ink.box, &now = now_ink.box, &was = was_ink.box, &ts = tail_ink.box;
+    const int tail_now = extent - tail_ink.pen, tail_was = p.extent - tail_ink.pen;
     const int limit = std::min(extent, p.extent);
     int before = std::min(now.left, was.left);
     if (ts.left < ts.right) before = std::min(before, ts.left + std::min(tail_now, tail_was));
@@ -401,7 +399,7 @@ bool placed_shift(const Surface& s, int x, int y, const Items& items, int extent
     // Only the items that may ink the middle are drawn there: the head's
     // and the tail's are left out when their inks stop short of it.
     shift->first = hs.right > before ? 0 : head;
-    shift->first_pen = shift->first == 0 ? 0 : hs.pen;
+    shift->first_pen = shift->first == 0 ? 0 : head_ink.pen;
     shift->last = ts.left < ts.right && tail_now + ts.left < extent - after ? n : n - tail;
     // Kept in surface terms for the same two runs at the same two places.
     plan = g_plans[0].used <= g_plans[1].used ? &g_plans[0] : &g_plans[1];

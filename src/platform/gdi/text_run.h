@@ -46,12 +46,6 @@ class GlyphTable {
     const GlyphImage* g = m_glyphs[byte];
     return g != nullptr ? *g : look_up(byte);
   }
-  // Where the glyph inks: columns right of the pen, rows from the cell's
-  // top; empty (left >= right) for a glyph without ink.
-  struct Ink {
-    int left, right, top, bottom;
-  };
-  Ink ink(uint8_t byte);
 
  private:
   const GlyphImage& look_up(uint8_t byte);
