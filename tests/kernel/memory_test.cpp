@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "common/test_env.h"
 #include "kernel/kernel_internal.h"
@@ -165,6 +166,37 @@ TEST(ParseMeminfo, OddLinesAreSkipped) {
     EXPECT_TRUE(info.ok);
     EXPECT_EQ(info.available, c.available) << c.text;
     EXPECT_EQ(info.swap_free, c.swap_free) << c.text;
+  }
+}
+
+// Figures of every length, behind every padding the kernel's column or a
+// hand-made file may give, followed by the unit, by the end of the text, or
+// by a byte that ends the figure early: each reads as its digits say.
+TEST(ParseMeminfo, FiguresOfEveryLengthAndPadding) {
+  const char* digits = "90817263541827364519";
+  const char* padding[] = {"",         " ",         "\t",          "       ",
+                           "        ", "         ", " \t  \t    ", "                "};
+  const char* ends[] = {" kB\n", "", "\n", "x5 kB\n", "7"};
+  for (size_t length = 1; length <= 20; ++length) {
+    for (const char* pad : padding) {
+      for (const char* end : ends) {
+        std::string figure(digits, length);
+        // The expected figure, its digits read one by one (saturating), then in bytes.
+        std::string read = figure + (end[0] == '7' ? "7" : "");
+        uint64_t kib = 0;
+        bool saturated = false;
+        for (char c : read) {
+          const unsigned d = static_cast<unsigned>(c - '0');
+          if (kib > (std::numeric_limits<uint64_t>::max() - d) / 10) saturated = true;
+          kib = saturated ? std::numeric_limits<uint64_t>::max() : kib * 10 + d;
+        }
+        const uint64_t bytes = kib > std::numeric_limits<uint64_t>::max() / KiB
+                                   ? std::numeric_limits<uint64_t>::max()
+                                   : kib * KiB;
+        const std::string text = std::string("MemAvailable:") + pad + figure + end;
+        EXPECT_EQ(win16::kernel::parse_meminfo(text).available, bytes) << '"' << text << '"';
+      }
+    }
   }
 }
 

@@ -40,13 +40,39 @@ uint64_t saturating_add(uint64_t a, uint64_t b) {
 
 // "  123456 kB" -> bytes. Values are in kB, as the kernel writes them.
 bool parse_kib(std::string_view value, uint64_t* bytes) {
-  // The kernel pads the figures with blanks to a column: skipped 8 at a time.
+  // The kernel pads the figures with blanks to a column: looked at 8 at a
+  // time, as a word that is all blanks or has its first other byte lowest.
   size_t i = 0;
-  while (i + 8 <= value.size() && std::memcmp(value.data() + i, "        ", 8) == 0) i += 8;
+  for (uint64_t w; i + 8 <= value.size(); i += 8) {
+    std::memcpy(&w, value.data() + i, sizeof w);
+    if (const uint64_t other = w ^ 0x2020202020202020ull; other != 0) {
+      i += static_cast<size_t>(__builtin_ctzll(other)) / 8;
+      break;
+    }
+  }
   while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
   if (i == value.size() || value[i] < '0' || value[i] > '9') return false;
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
   uint64_t kib = 0;
+  // A figure of up to eight digits, as most are, read as one word: its
+  // digits are the bytes before the first byte that is not one, moved to
+  // the top of the word, and their value is gathered in three steps (pairs,
+  // fours, eight).
+  if (i + 8 <= value.size()) {
+    uint64_t w;
+    std::memcpy(&w, value.data() + i, sizeof w);
+    const uint64_t d = w - 0x3030303030303030ull;  // borrows only reach bytes past a non-digit
+    const uint64_t other = (d | (d + 0x7676767676767676ull)) & 0x8080808080808080ull;
+    const int digits = other == 0 ? 8 : __builtin_ctzll(other) / 8;
+    if (digits < 8 || value.size() == i + 8 || value[i + 8] < '0' || value[i + 8] > '9') {
+      uint64_t v = d << (8 * (8 - digits));  // digits == 0 does not get here: checked above
+      v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+      v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+      v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+      *bytes = v * 1024;
+      return true;
+    }
+  }
   // Up to 19 digits cannot overflow; only a longer figure is checked digit
   // by digit (and saturates).
   const size_t sure = std::min(value.size(), i + 19);
