@@ -223,16 +223,9 @@ class GlyphTiles {
         m_height != m.height)
       reset(m, text, bk);
     const uint32_t* ramp = ramp_for(text, bk);
-    RECT plain{0, 0, 0, 0};  // columns drawn as ever, gathered
-    const auto draw_plain = [&] {
-      draw_opaque_part(s, x, top + m.ascent, items, plain, ramp, text, bk);
-      plain.left = plain.right = 0;
-    };
     if (items.size() > kMaxKeyItems) {
-      for (int p = 0; p < parts.count; ++p) {
-        plain = parts.part[p];
-        draw_plain();
-      }
+      for (int p = 0; p < parts.count; ++p)
+        draw_opaque_part(s, x, top + m.ascent, items, parts.part[p], ramp, text, bk);
       return;
     }
     // Only the items whose columns meet a part are drawn; a glyph inked
@@ -252,13 +245,36 @@ class GlyphTiles {
     };
     GlyphTable& glyphs = run_glyphs();
     for (size_t i = 0; i < n; ++i) pictures[i] = meets(i) ? tile(items[i], m) : kNone;
+    struct Spill {
+      size_t item;
+      int lo, hi;  // the columns its ink covers
+    } spilled[kMaxKeyItems];
+    size_t spills_count = 0;
     for (size_t j = 0; j < n; ++j) {
       if (items[j].tab || !spills(items[j])) continue;
       const GlyphImage& g = glyphs[items[j].ch];
       const int lo = pens[j] + g.left, hi = lo + g.width;
+      spilled[spills_count++] = Spill{j, lo, hi};
       for (size_t i = j; i > 0 && pens[i] > lo; --i) pictures[i - 1] = kNone;
       for (size_t i = j + 1; i < n && pens[i] < hi; ++i) pictures[i] = kNone;
     }
+    // Columns drawn as ever, gathered, and the items [from, to) they lie in:
+    // only those and the glyphs inked beyond their advance into them are
+    // blended there.
+    RECT plain{0, 0, 0, 0};
+    size_t from = 0, to = 0;
+    const auto draw_plain = [&] {
+      if (plain.left >= plain.right) return;
+      for (size_t k = 0; k < spills_count; ++k) {
+        if (spilled[k].lo < plain.right && spilled[k].hi > plain.left) {
+          from = std::min(from, spilled[k].item);
+          to = std::max(to, spilled[k].item + 1);
+        }
+      }
+      draw_opaque_part(s, pens[from], top + m.ascent, items.data() + from, to - from, plain, ramp,
+                       text, bk);
+      plain.left = plain.right = 0;
+    };
     for (int p = 0; p < parts.count; ++p) {
       const RECT& r = parts.part[p];
       plain = RECT{0, r.top, 0, r.bottom};
@@ -269,8 +285,12 @@ class GlyphTiles {
         const int left = std::max(pens[i], r.left), right = std::min(pens[i + 1], r.right);
         if (left >= right) continue;
         if (pictures[i] == kNone) {
-          if (plain.left >= plain.right) plain.left = left;
+          if (plain.left >= plain.right) {
+            plain.left = left;
+            from = i;
+          }
           plain.right = right;
+          to = i + 1;
           continue;
         }
         draw_plain();
