@@ -75,18 +75,23 @@ DOSDISKFREE disk_free_from_statvfs(const struct statvfs& vfs) {
   return info;
 }
 
-std::string drive_folder(BYTE drive) {
-  if (drive == 0) return ".";
-  if (drive > 26) return {};
-  // One string, its letter put in by turns: asked on every disk reading.
-  std::string link = windows_directory();
-  link += "/dosdevices/?:";
-  const size_t letter = link.size() - 2;
-  for (char c : {static_cast<char>('a' + drive - 1), static_cast<char>('A' + drive - 1)}) {
-    link[letter] = c;
-    if (exists_as_entry(link)) return is_directory(link) ? link : std::string();
+bool drive_folder(BYTE drive, std::string* folder) {
+  if (drive == 0) {
+    folder->assign(".");
+    return true;
   }
-  return drive == kDriveC ? "/" : std::string();
+  if (drive > 26) return false;
+  // The link's path, its letter put in by turns.
+  windows_directory(folder);
+  folder->append("/dosdevices/?:");
+  const size_t letter = folder->size() - 2;
+  for (char c : {static_cast<char>('a' + drive - 1), static_cast<char>('A' + drive - 1)}) {
+    (*folder)[letter] = c;
+    if (exists_as_entry(*folder)) return is_directory(*folder);
+  }
+  if (drive != kDriveC) return false;
+  folder->assign("/");
+  return true;
 }
 
 void set_disk_free(BYTE drive, const DOSDISKFREE* info) {
@@ -109,9 +114,9 @@ BOOL DosGetDiskFree(BYTE drive, DOSDISKFREE* info) {
     *info = it->second;
     return info->sectorsPerCluster != win16::kernel::kInvalidDrive;
   }
-  std::string folder = win16::kernel::drive_folder(drive);
+  static std::string folder;  // its storage kept from reading to reading
   struct statvfs vfs {};
-  if (folder.empty() || statvfs(folder.c_str(), &vfs) != 0) {
+  if (!win16::kernel::drive_folder(drive, &folder) || statvfs(folder.c_str(), &vfs) != 0) {
     *info = win16::kernel::invalid_drive();
     return FALSE;
   }

@@ -66,9 +66,10 @@ void set_meminfo_file(const std::string& path);
 // A drive's free-space answer from a statvfs result, in DOS's shape: the
 // bytes it stands for are exactly f_bavail * f_frsize (f_blocks for the total).
 DOSDISKFREE disk_free_from_statvfs(const struct statvfs& vfs);
-// The folder a drive number stands for ("" when the drive is invalid):
-// 0 the current folder, 1..26 the link in $WINDIR/dosdevices.
-std::string drive_folder(BYTE drive);
+// The folder a drive number stands for, into *folder (reusing its storage);
+// false when the drive is invalid. 0 is the current folder, 1..26 the link
+// in $WINDIR/dosdevices.
+bool drive_folder(BYTE drive, std::string* folder);
 // The free-space answer for one drive (1 = A ...) instead of asking the disk;
 // nullptr removes it.
 void set_disk_free(BYTE drive, const DOSDISKFREE* info);

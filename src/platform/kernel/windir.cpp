@@ -39,9 +39,21 @@ bool is_directory(const std::string& path) {
 }
 
 std::string windows_directory() {
-  if (const char* windir = non_empty_env("WINDIR")) return windir;
-  if (const char* xdg = non_empty_env("XDG_CONFIG_HOME")) return std::string(xdg) + "/tavrin";
-  return home_directory() + "/.config/tavrin";
+  std::string dir;
+  windows_directory(&dir);
+  return dir;
+}
+
+void windows_directory(std::string* dir) {
+  if (const char* windir = non_empty_env("WINDIR")) {
+    dir->assign(windir);
+  } else if (const char* xdg = non_empty_env("XDG_CONFIG_HOME")) {
+    dir->assign(xdg);
+    dir->append("/tavrin");
+  } else {
+    dir->assign(home_directory());
+    dir->append("/.config/tavrin");
+  }
 }
 
 std::string resolve_in_windows_directory(const std::string& name) {

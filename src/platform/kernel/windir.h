@@ -8,6 +8,8 @@ namespace win16::kernel {
 // $WINDIR if set and not empty, else $XDG_CONFIG_HOME/tavrin, else
 // $HOME/.config/tavrin. The folder is not created here.
 std::string windows_directory();
+// The same into *dir, in the storage it has (asked on every disk reading).
+void windows_directory(std::string* dir);
 
 // The path a settings-file name stands for: a name without a '/' lies in the
 // Windows directory; any other name is used as it is.
