@@ -357,6 +357,8 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"memory in it", kAt, 3, "99997k/11111k"},
       {"disk in it", kAt, 3, "9876539K     "},
       {"memory in it again", kAt, 3, "99996k/11111k"},
+      {"memory again at once, digits before its units", kAt, 3, "99995k/11112k"},
+      {"and after the slash", kAt, 3, "99995k/21112k"},
       {"figures cut", kClipped, 40, "61234k/81234k"},
       {"figures cut, taking turns", kClipped, 40, "9876543K     "},
       {"figures cut, the first again", kClipped, 40, "61235k/81234k"},

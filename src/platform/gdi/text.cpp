@@ -245,17 +245,23 @@ class GlyphTiles {
     };
     GlyphTable& glyphs = run_glyphs();
     for (size_t i = 0; i < n; ++i) pictures[i] = meets(i) ? tile(items[i], m) : kNone;
+    // A glyph inked into the columns of an item drawn before it (a figure's
+    // last digit before its unit) is blended over that item's picture, as it
+    // is drawn over the item in the whole cell; one inked into an item drawn
+    // after it lies under that item's ink, and those columns are drawn as ever.
     struct Spill {
       size_t item;
       int lo, hi;  // the columns its ink covers
     } spilled[kMaxKeyItems];
     size_t spills_count = 0;
+    bool overlaid[kMaxKeyItems];
+    std::fill_n(overlaid, n, false);
     for (size_t j = 0; j < n; ++j) {
       if (items[j].tab || !spills(items[j])) continue;
       const GlyphImage& g = glyphs[items[j].ch];
       const int lo = pens[j] + g.left, hi = lo + g.width;
       spilled[spills_count++] = Spill{j, lo, hi};
-      for (size_t i = j; i > 0 && pens[i] > lo; --i) pictures[i - 1] = kNone;
+      for (size_t i = j; i > 0 && pens[i] > lo; --i) overlaid[i - 1] = true;
       for (size_t i = j + 1; i < n && pens[i] < hi; ++i) pictures[i] = kNone;
     }
     // Columns drawn as ever, gathered, and the items [from, to) they lie in:
@@ -299,6 +305,12 @@ class GlyphTiles {
         copy_block(s.row(r.top) + left, static_cast<size_t>(s.width),
                    picture + static_cast<size_t>(r.top - top) * width, static_cast<size_t>(width),
                    right - left, r.bottom - r.top);
+        if (!overlaid[i]) continue;
+        const RECT columns{left, r.top, right, r.bottom};
+        for (size_t k = 0; k < spills_count; ++k)
+          if (spilled[k].item > i && spilled[k].lo < right && spilled[k].hi > left)
+            blend_glyphs(s, pens[spilled[k].item], top + m.ascent, items.data() + spilled[k].item,
+                         1, columns, ramp, text);
       }
       draw_plain();
     }
