@@ -154,6 +154,10 @@ inline void copy_block(uint32_t* to, size_t to_stride, const uint32_t* from, siz
     return;
   }
 #endif
+  if (n == 1) {  // a column (where a line crossed a text)
+    for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) *to = *from;
+    return;
+  }
   if (n < 4) {
     for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride)
       for (int i = 0; i < n; ++i) to[i] = from[i];
@@ -170,6 +174,14 @@ inline void fill_block(uint32_t* to, size_t stride, int n, int rows, uint32_t v)
     const __m128i x = _mm_set1_epi32(static_cast<int>(v));
     for (int r = 0; r < rows; ++r, to += stride) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to), x);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), x);
+    }
+    return;
+  }
+  if (n > 8) {  // four pixels a store, the last store from the end
+    const __m128i x = _mm_set1_epi32(static_cast<int>(v));
+    for (int r = 0; r < rows; ++r, to += stride) {
+      for (int i = 0; i < n - 4; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), x);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), x);
     }
     return;
