@@ -97,6 +97,9 @@ struct Dc {
     RECT clip{0, 0, 0, 0};
     RECT span{0, 0, 0, 0};  // its pixels, surface coordinates
     uint32_t pixel = 0;
+    // The record of it standing on the surface (text_run.h's line marks).
+    int record = -1;
+    uint64_t serial = 0;
   };
   DrawnLine lines[2];
   unsigned next_line = 0;

@@ -159,7 +159,7 @@ bool line_drawn_again(const Dc& dc, POINT from, POINT to, const Pen& pen) {
         l.origin.x == dc.target.origin.x && l.origin.y == dc.target.origin.y &&
         rect_equal(l.clip, dc.target.clip) && l.surface_width == s->width &&
         l.surface_height == s->height)
-      return line_stands(*s, l.span, l.pixel);
+      return line_still_stands(*s, l.record, l.serial);
   }
   return false;
 }
@@ -189,10 +189,16 @@ void draw_line(Dc& dc, POINT from, POINT to, const Pen& pen) {
     Dc::DrawnLine& memo = *slot;
     memo = Dc::DrawnLine{from,    to,       pen.style,        pen.width,      pen.color, &s,
                          s.width, s.height, dc.target.origin, dc.target.clip, span,      pixel};
-    if (line_stands(s, span, pixel)) return;
+    if (const LineMark standing = line_stands(s, span, pixel); standing.record >= 0) {
+      memo.record = standing.record;
+      memo.serial = standing.serial;
+      return;
+    }
     const RECT changed = draw_straight_line(s, span, pixel);
     surface_written(s, stamp, changed);
-    remember_line(s, span, pixel);
+    const LineMark mark = remember_line(s, span, pixel);
+    memo.record = mark.record;
+    memo.serial = mark.serial;
     note_damage(dc, changed);
     return;
   }

@@ -51,12 +51,14 @@ struct LinePlacement {
   const Surface* surface = nullptr;  // nullptr: a free record
   uint64_t stamp = 0;
   uint64_t used = 0;
+  uint64_t serial = 0;  // new for each line remembered
   RECT span{0, 0, 0, 0};
   uint32_t pixel = 0;
 };
 
 constexpr size_t kLinePlacements = 4;
 LinePlacement g_lines[kLinePlacements];
+uint64_t g_line_serial = 0;
 
 // After the surface was written from stamp `before` on within `written`:
 // records of it that were up to date stay so; a run's record keeps what was
@@ -435,16 +437,22 @@ void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Item
   slot->store(items);
 }
 
-bool line_stands(const Surface& s, const RECT& span, uint32_t pixel) {
-  if (s.stamp == 0 || rect_empty(span)) return false;
+LineMark line_stands(const Surface& s, const RECT& span, uint32_t pixel) {
+  if (s.stamp == 0 || rect_empty(span)) return {};
   for (const LinePlacement& p : g_lines)
     if (p.surface == &s && p.stamp == s.stamp && p.pixel == pixel && rect_equal(p.span, span))
-      return true;
-  return false;
+      return LineMark{static_cast<int>(&p - g_lines), p.serial};
+  return {};
 }
 
-void remember_line(const Surface& s, const RECT& span, uint32_t pixel) {
-  if (s.stamp == 0 || rect_empty(span)) return;
+bool line_still_stands(const Surface& s, int record, uint64_t serial) {
+  if (record < 0) return false;
+  const LinePlacement& p = g_lines[record];
+  return p.surface == &s && p.serial == serial && p.stamp == s.stamp && s.stamp != 0;
+}
+
+LineMark remember_line(const Surface& s, const RECT& span, uint32_t pixel) {
+  if (s.stamp == 0 || rect_empty(span)) return {};
   // The record of this line, else a free one, else the one used longest ago.
   LinePlacement* slot = nullptr;
   for (LinePlacement& r : g_lines)
@@ -455,6 +463,8 @@ void remember_line(const Surface& s, const RECT& span, uint32_t pixel) {
   slot->used = ++g_use;
   slot->span = span;
   slot->pixel = pixel;
+  slot->serial = ++g_line_serial;
+  return LineMark{static_cast<int>(slot - g_lines), slot->serial};
 }
 
 }  // namespace win16::gdi

@@ -143,7 +143,14 @@ void surface_written(const Surface& s, uint64_t stamp_before, const RECT& writte
 // pixels of span are known to be of the colour (the line was drawn there
 // and nothing has drawn over it since), and, right after drawing one (and
 // saying what it wrote), that they are.
-bool line_stands(const Surface& s, const RECT& span, uint32_t pixel);
-void remember_line(const Surface& s, const RECT& span, uint32_t pixel);
+// Both give the record's mark: its place and serial (record -1: none), by
+// which line_still_stands() then tells at once whether the line stands.
+struct LineMark {
+  int record = -1;
+  uint64_t serial = 0;
+};
+LineMark line_stands(const Surface& s, const RECT& span, uint32_t pixel);
+LineMark remember_line(const Surface& s, const RECT& span, uint32_t pixel);
+bool line_still_stands(const Surface& s, int record, uint64_t serial);
 
 }  // namespace win16::gdi
