@@ -373,6 +373,33 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"the other again", kAt, 120, "9876543K              "},
       {"the first a third time", kAt, 120, "61245k/81244k          "},
       {"the other a third time", kAt, 120, "9876542K              "},
+      // Long figures taking turns at one spot, most of their characters
+      // differing: only the rows either inks are drawn again.
+      {"a long figure", kAt, 3, "6123k/2048k         "},
+      {"another over it", kAt, 3, "68801K                "},
+      {"the first, its digits changed", kAt, 3, "6124k/2049k         "},
+      {"the other, changed", kAt, 3, "68802K                "},
+      {"the first, changed again", kAt, 3, "6125k/2050k         "},
+      {"the other again", kAt, 3, "68803K                "},
+      {"a line through it", kLine, 40},
+      {"the first over it and the line", kAt, 3, "6126k/2051k         "},
+      {"the other, its last digit", kAt, 3, "68804K                "},
+      {"the other with a descender", kAt, 3, "68804Kp               "},
+      {"the first over that", kAt, 3, "6127k/2052k         "},
+      {"a bar beside it", kBar, 152},
+      {"a longer one over it and the bar", kAt, 3, "68806K                    "},
+      {"the first once more", kAt, 3, "6128k/2053k         "},
+      {"the other with its descender again", kAt, 3, "68805Kp               "},
+      {"the first again", kAt, 3, "6129k/2054k         "},
+      {"the other with its descender, changed", kAt, 3, "68806Kp               "},
+      // A figure whose cell is made again with a mark reaching lower.
+      {"a figure without marks", kAt, 3, "61300k 20550k        "},
+      {"the other over it", kAt, 3, "68807K                "},
+      {"that figure again", kAt, 3, "61301k 20551k        "},
+      {"the other over it again", kAt, 3, "68808K                "},
+      {"that figure with a comma", kAt, 3, "61302k,20552k        "},
+      {"a new long figure drawn whole at a new spot", kAt, 5, "6150k/2070k          "},
+      {"the other over it there", kAt, 5, "68809K                "},
       // Short texts taking turns at one spot with a line through them (a
       // mode letter, a drive letter and a divider): their cells stay whole.
       {"a short text", kAt, 3, " e "},

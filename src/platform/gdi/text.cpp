@@ -154,10 +154,6 @@ inline void copy_block(uint32_t* to, size_t to_stride, const uint32_t* from, siz
     return;
   }
 #endif
-  if (n == 1) {  // a column (where a line crossed a text)
-    for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) *to = *from;
-    return;
-  }
   if (n < 4) {
     for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride)
       for (int i = 0; i < n; ++i) to[i] = from[i];
@@ -204,19 +200,20 @@ inline void copy_pixels(uint32_t* to, const uint32_t* from, int n) {
 }
 
 // Rectangle r of an opaque run's cell, drawn as the whole cell is: the
-// background, then every glyph of the run clipped to r.
+// background, then every glyph of the run clipped to r. Gives where in r
+// the glyphs inked.
 // `count` items from `items` on: all whose glyphs may reach r.
-void draw_opaque_part(Surface& s, int pen_x, int baseline, const Item* items, size_t count,
+RECT draw_opaque_part(Surface& s, int pen_x, int baseline, const Item* items, size_t count,
                       const RECT& r, const uint32_t* ramp, uint32_t text, uint32_t bk) {
-  if (rect_empty(r)) return;
+  if (rect_empty(r)) return RECT{0, 0, 0, 0};
   fill_block(s.row(r.top) + r.left, static_cast<size_t>(s.width), r.right - r.left,
              r.bottom - r.top, bk);
-  blend_glyphs(s, pen_x, baseline, items, count, r, ramp, text);
+  return blend_glyphs(s, pen_x, baseline, items, count, r, ramp, text);
 }
 
-void draw_opaque_part(Surface& s, int pen_x, int baseline, const Items& items, const RECT& r,
+RECT draw_opaque_part(Surface& s, int pen_x, int baseline, const Items& items, const RECT& r,
                       const uint32_t* ramp, uint32_t text, uint32_t bk) {
-  draw_opaque_part(s, pen_x, baseline, items.data(), items.size(), r, ramp, text, bk);
+  return draw_opaque_part(s, pen_x, baseline, items.data(), items.size(), r, ramp, text, bk);
 }
 
 // Opaque pictures of single glyphs in one colour pair, each as wide as its
@@ -423,6 +420,10 @@ struct CachedRun {
   Surface cell;
   int from = 0;
   uint64_t used = 0;
+  // The rows the run may ink within the columns kept, when rows_known:
+  // above and below them the cell is the background.
+  InkRows rows;
+  bool rows_known = false;
 
   bool whole() const { return from == 0 && cell.width == key.extent; }
   // Whether the columns kept hold all of parts, for a cell whose left edge
@@ -435,6 +436,18 @@ struct CachedRun {
   }
 };
 constexpr size_t kCachedRuns = 8;
+
+// The rows either of two row spans covers (an empty one adds nothing).
+InkRows rows_union(const InkRows& a, const InkRows& b) {
+  if (a.top >= a.bottom) return b;
+  if (b.top >= b.bottom) return a;
+  return InkRows{std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
+}
+
+// The rows of a rectangle drawn on a cell whose top stands at `top`.
+InkRows rows_of(const RECT& r, int top) {
+  return rect_empty(r) ? InkRows{} : InkRows{r.top - top, r.bottom - top};
+}
 
 // A copy of the width x height pixels of s whose top-left corner is (x, y).
 Surface columns_of(const Surface& s, int x, int y, int width, int height) {
@@ -511,6 +524,8 @@ class CellCache {
       // The nearest cell becomes this run's.
       nearest->key = m_key;
       nearest->used = ++m_clock;
+      // What it inks now lies in what it inked and in the rows redrawn.
+      nearest->rows = rows_union(nearest->rows, rows_of(least.bounds(), 0));
       for (int i = 0; i < least.count; ++i)
         least.part[i] = rect_offset(least.part[i], -nearest->from, 0);
       tiles().draw(nearest->cell, -nearest->from, 0, items, least, m_key.text, m_key.bk);
@@ -544,8 +559,9 @@ class CellCache {
   // (the cell's rectangle on surface s, which shows the run just drawn).
   // The run's slot when it has one (a cell kept in part, widened), else the
   // one used longest ago. Gives the cell.
+  // `rows`, when known, are the rows the run drawn there inks.
   CachedRun* keep(const Items& items, const Surface& s, const RECT* drawn, int from = 0,
-                  int to = -1) {
+                  int to = -1, const InkRows* rows = nullptr) {
     const FontMetrics& m = system_font_metrics();
     CachedRun* slot = &m_runs[0];
     for (CachedRun& r : m_runs)
@@ -559,12 +575,17 @@ class CellCache {
       if (to < 0) to = width;
       slot->from = from;
       slot->cell = columns_of(s, drawn->left + from, drawn->top, to - from, m.height);
+      // Worked out from its glyphs when not known: once for the cell.
+      slot->rows = rows != nullptr ? *rows : run_ink_rows(items);
+      slot->rows_known = true;
       return slot;
     }
     slot->from = 0;
+    slot->rows_known = true;
     slot->cell.resize(width, m.height, m_key.bk);
-    blend_glyphs(slot->cell, 0, m.ascent, items, RECT{0, 0, width, m.height},
-                 ramp_for(m_key.text, m_key.bk), m_key.text);
+    slot->rows = rows_of(blend_glyphs(slot->cell, 0, m.ascent, items, RECT{0, 0, width, m.height},
+                                      ramp_for(m_key.text, m_key.bk), m_key.text),
+                         0);
     return slot;
   }
 
@@ -780,6 +801,8 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
                          items.size() <= kMaxKeyItems;
   bool wanted = false;
   CachedRun* finished = cacheable ? cells().find(items, text, bk, extent, &wanted) : nullptr;
+  InkRows drawn_rows;
+  const InkRows* rows = nullptr;  // the rows the run inks, when known
   // Where a placed run changes, in its cell's columns: a narrow span is all
   // that a cell of it needs to hold. A short run's cell is kept whole: it
   // costs little, and it can be copied where the run is not placed.
@@ -818,6 +841,14 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
     // The parts' bounds, one copy per row: between the parts the surface
     // already shows what the cell holds (the run placed there draws the same).
     const POINT at{origin.x + finished->from, origin.y};
+    if (changed.whole && changed.old_rows && finished->rows_known) {
+      // One text where another stood: only the rows either inks differ.
+      const InkRows either =
+          rows_union(InkRows{changed.old_top, changed.old_bottom}, finished->rows);
+      RECT& all = changed.part[0];
+      all = rect_intersect(
+          all, RECT{all.left, origin.y + either.top, all.right, origin.y + either.bottom});
+    }
     damage = copy_rect(s, finished->cell, at, changed.bounds());
   } else if (finished != nullptr) {
     damage = moved ? copy_band(s, finished->cell, origin, ink_clip)
@@ -828,14 +859,18 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
       tiles().draw(s, origin.x, origin.y, items, changed, text, bk);
       for (int i = 0; i < changed.count; ++i) damage = rect_union(damage, changed.part[i]);
     } else {
-      draw_opaque_part(s, origin.x, origin.y + m.ascent, items, ink_clip, ramp_for(text, bk), text,
-                       bk);
+      drawn_rows = rows_of(draw_opaque_part(s, origin.x, origin.y + m.ascent, items, ink_clip,
+                                            ramp_for(text, bk), text, bk),
+                           origin.y);
+      rows = &drawn_rows;
       damage = ink_clip;
     }
-    if (wanted) cells().keep(items, s, &cell, from, to);  // the surface now shows the whole cell
+    // The surface now shows the whole cell.
+    if (wanted) cells().keep(items, s, &cell, from, to, rows);
   }
+  if (finished != nullptr && finished->rows_known) rows = &finished->rows;
   if (g_text_memory)
-    remember_placed(s, before, origin.x, origin.y, items, extent, clip, ink_clip, text, bk);
+    remember_placed(s, before, origin.x, origin.y, items, extent, clip, ink_clip, text, bk, rows);
   note_damage(dc, damage);
 }
 

@@ -32,6 +32,8 @@ struct Placement {
   // What other drawing has since written over part of it (a line drawn
   // through it): there the surface no longer shows the run.
   RECT spoiled{0, 0, 0, 0};
+  InkRows rows;  // the rows its run inks, when rows_known
+  bool rows_known = false;
   uint32_t text = 0, bk = 0;
   unsigned generation = 0;
   uint32_t count = 0;
@@ -149,6 +151,18 @@ void add_ink(GlyphTable& glyphs, const FontMetrics& m, int pen, int baseline, co
 
 }  // namespace
 
+InkRows run_ink_rows(const Items& items) {
+  const FontMetrics& m = system_font_metrics();
+  GlyphTable& glyphs = run_glyphs();
+  Box box;
+  int pen = 0;
+  for (const Item& it : items) {
+    add_ink(glyphs, m, pen, m.ascent, it, &box);
+    pen += it.advance;
+  }
+  return box.empty() ? InkRows{} : InkRows{box.top, box.bottom};
+}
+
 long Changes::area() const {
   long a = 0;
   for (int i = 0; i < count; ++i) a += rect_area(part[i]);
@@ -179,6 +193,7 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
   const size_t head = common_head(old, old_n, items);
   const size_t tail = extent == old_extent ? common_tail(old, old_n, items, head) : 0;
   changed->count = 0;
+  changed->whole = false;
   if (head == n && head == old_n) return;  // the very same run
 
   const FontMetrics& m = system_font_metrics();
@@ -217,6 +232,8 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
   // cell is redrawn, which is never wrong.
   if (n - tail - head > 16 && 2 * (n - tail - head) > n) {
     changed->add(ink);
+    changed->whole = true;
+    changed->old_rows = false;
     return;
   }
   // Where a changed item's drawing was or is, and, whole, the part of the
@@ -252,6 +269,11 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, int exte
   for (const Placement& p : g_placed) {
     if (p.x == x && drawn_alike(p, s, y, clip, text, bk, generation)) {
       run_changes(p.items, p.count, p.extent, items, extent, x, y, ink, changed);
+      if (changed->whole && p.rows_known) {
+        changed->old_rows = true;
+        changed->old_top = p.rows.top;
+        changed->old_bottom = p.rows.bottom;
+      }
       changed->add(rect_intersect(p.spoiled, ink));
       return true;
     }
@@ -417,7 +439,8 @@ void surface_written(const Surface& s, uint64_t stamp_before, const RECT& writte
 }
 
 void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
-                     int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk) {
+                     int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
+                     const InkRows* rows) {
   const POINT spot{x, y};
   account_write(s, stamp_before, ink, &spot);
   if (items.size() > kMaxKeyItems || s.stamp == 0) return;
@@ -431,6 +454,8 @@ void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Item
   slot->clip = clip;
   slot->ink = ink;
   slot->spoiled = RECT{0, 0, 0, 0};
+  slot->rows_known = rows != nullptr;
+  if (rows != nullptr) slot->rows = *rows;
   slot->text = text;
   slot->bk = bk;
   slot->generation = system_font_metrics().generation;

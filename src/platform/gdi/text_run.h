@@ -75,6 +75,11 @@ struct Changes {
   static constexpr int kMax = 4;
   RECT part[kMax];
   int count = 0;
+  // Set when most of a run changed and part[0] is all of its cell; then,
+  // when `old_rows`, the old run inked only rows [old_top, old_bottom) of
+  // the cell (from its top).
+  bool whole = false, old_rows = false;
+  int old_top = 0, old_bottom = 0;
 
   bool empty() const { return count == 0; }
   long area() const;
@@ -103,8 +108,15 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
 bool placed_changes(const Surface& s, int x, int y, const Items& items, int extent,
                     const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
                     Changes* changed);
+// `rows`, when given, are the rows of the cell (from its top) the run inks.
+struct InkRows {
+  int top = 0, bottom = 0;  // empty when nothing inks
+};
 void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
-                     int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk);
+                     int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
+                     const InkRows* rows = nullptr);
+// The rows of its cell (from its top) a run's glyphs and underlines ink.
+InkRows run_ink_rows(const Items& items);
 // Whether, where that is not known, the surface still shows a run drawn on
 // the same line with the same clip and colours a few pixels aside, over ink
 // (a centred line whose width changed by a pixel moves by one): then nearly
