@@ -200,6 +200,27 @@ TEST(ParseMeminfo, FiguresOfEveryLengthAndPadding) {
   }
 }
 
+// Once the memory figures are read, the lines up to the swap figures are
+// passed over: lines of every length before them, lines that only hold an
+// S, and other keys that begin with one, wherever they fall.
+TEST(ParseMeminfo, SwapFiguresAfterLinesOfEveryLength) {
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::string text = "MemTotal: 5 kB\nMemAvailable: 7 kB\n" + std::string(length, 'x') +
+                             "\nxS: 1 kB\nSwapCached: 2 kB\nShmem: 3 kB\n" +
+                             std::string(length, 'S') + "\nxS\nSwapTotal: 9 kB\n" +
+                             std::string(40 - length, 'x') + "\nSwapFree: 4 kB\nSwapFree: 8 kB\n";
+    const win16::kernel::MemInfo info = win16::kernel::parse_meminfo(text);
+    EXPECT_EQ(info.available, 7 * KiB) << length;
+    EXPECT_EQ(info.total, 5 * KiB) << length;
+    EXPECT_EQ(info.swap_total, 9 * KiB) << length;
+    EXPECT_EQ(info.swap_free, 4 * KiB) << length;
+  }
+  // The last line, without its newline.
+  EXPECT_EQ(win16::kernel::parse_meminfo("MemTotal: 5 kB\nMemAvailable: 7 kB\nxx\nSwapFree: 6 kB")
+                .swap_free,
+            6 * KiB);
+}
+
 TEST_F(MemInfoTest, TotalSaturatesInsteadOfWrapping) {
   use("MemAvailable: 18014398509481983 kB\nSwapFree: 18014398509481983 kB\n");
   EXPECT_EQ(GetFreeSpace(0), std::numeric_limits<uint64_t>::max());

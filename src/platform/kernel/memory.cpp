@@ -108,6 +108,25 @@ const char* line_end(const char* p, const char* end) {
   return nl != nullptr ? static_cast<const char*>(nl) : end;
 }
 
+// The start of the first line from p on (p starts a line) whose first byte
+// is c, or end: a pair of a newline and c looked for 16 at a time.
+const char* next_line_with(const char* p, const char* end, char c) {
+  if (p >= end || *p == c) return p;
+#ifdef __SSE2__
+  const __m128i newline = _mm_set1_epi8('\n'), wanted = _mm_set1_epi8(c);
+  for (; end - p >= 17; p += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const int hits = _mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(here, newline), _mm_cmpeq_epi8(next, wanted)));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits)) + 1;
+  }
+#endif
+  for (; end - p >= 2; ++p)
+    if (p[0] == '\n' && p[1] == c) return p + 1;
+  return end;
+}
+
 }  // namespace
 
 MemInfo parse_meminfo(std::string_view text) {
@@ -155,6 +174,8 @@ MemInfo parse_meminfo(std::string_view text) {
     p = eol + 1;
     // The figures that matter are there: the rest of the file can't change them.
     if (fields[0].seen && fields[4].seen && fields[5].seen && fields[6].seen) break;
+    // Only the swap figures wanted: the lines between are passed over.
+    if (fields[0].seen && fields[5].seen) p = next_line_with(p, end, 'S');
   }
   auto& [available, memfree, buffers, cached, swapfree, memtotal, swaptotal] = fields;
   MemInfo info;
