@@ -240,19 +240,24 @@ class GlyphTiles {
     // Only the items whose columns meet a part are drawn; a glyph inked
     // beyond its advance spoils the pictures of the columns it reaches.
     // (Offsets into the pictures' storage, which grows as pictures are made.)
-    const size_t n = items.size();
     int32_t pictures[kMaxKeyItems];
     int pens[kMaxKeyItems + 1];
     pens[0] = x;
-    for (size_t i = 0; i < n; ++i) pens[i + 1] = pens[i] + items[i].advance;
+    for (size_t i = 0; i < items.size(); ++i) pens[i + 1] = pens[i] + items[i].advance;
     const RECT reach = parts.bounds();
+    GlyphTable& glyphs = run_glyphs();
+    // The blanks that end the run right of every part (a padded figure's)
+    // neither meet a part nor ink into one: left out.
+    size_t n = items.size();
+    while (n > 0 && pens[n - 1] >= reach.right && !items[n - 1].underline &&
+           (items[n - 1].tab || glyphs[items[n - 1].ch].width <= 0))
+      --n;
     const auto meets = [&](size_t i) {
       if (pens[i] >= reach.right || pens[i + 1] <= reach.left) return false;
       for (int p = 0; p < parts.count; ++p)
         if (pens[i] < parts.part[p].right && pens[i + 1] > parts.part[p].left) return true;
       return false;
     };
-    GlyphTable& glyphs = run_glyphs();
     for (size_t i = 0; i < n; ++i) pictures[i] = meets(i) ? tile(items[i], m) : kNone;
     // A glyph inked into the columns of an item drawn before it (a figure's
     // last digit before its unit) is blended over that item's picture, as it
