@@ -65,6 +65,28 @@ TEST(TextRepeat, ARepeatedTextLooksExactlyLikeAFreshOne) {
   destroy_dc(hdc);
 }
 
+// A text padded past the surface's right edge looks as it does on a wider
+// surface, wherever the edge cuts its blanks: every blank that shows is
+// drawn, however many follow.
+TEST(TextRepeat, BlanksCutByTheEdgeAreDrawnAsFarAsTheyShow) {
+  constexpr int kNarrow = 60;
+  const char* texts[] = {"12k     ", "12k ", "1        2  ", "k/9                 "};
+  for (const char* text : texts) {
+    for (int x = 0; x <= kNarrow; ++x) {
+      SCOPED_TRACE(testing::Message() << '"' << text << "\" at " << x);
+      HDC narrow = create_memory_dc(kNarrow, kH, 0x123456);
+      HDC wide = create_memory_dc(kW, kH, 0x123456);
+      for (HDC hdc : {narrow, wide}) TextOut(hdc, x, 2, text, static_cast<int>(strlen(text)));
+      const std::vector<uint32_t> cut = pixels(narrow), whole = pixels(wide);
+      for (int y = 0; y < kH; ++y)
+        for (int col = 0; col < kNarrow; ++col)
+          ASSERT_EQ(cut[y * kNarrow + col], whole[y * kW + col]) << col << "," << y;
+      destroy_dc(narrow);
+      destroy_dc(wide);
+    }
+  }
+}
+
 TEST(TextRepeat, AnotherFontNeverReusesTheOldFontsPictures) {
   // The two faces' digits are equally wide at this size: only the font
   // itself tells their pictures apart.

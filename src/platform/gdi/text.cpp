@@ -1177,21 +1177,25 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int nCount) {
   if (dc == nullptr || nCount < 0 || (lpString == nullptr && nCount > 0)) return FALSE;
   namespace g = win16::gdi;
   static g::Items items;  // reused: one text at a time, no allocation per call
-  int extent = g::plain_items(lpString, nCount, &items);
   const RECT clip = g::drawable_rect(*dc);
   // Blanks that begin right of where the context may draw change no pixel:
   // a line padded past the window's edge is drawn, kept and compared
-  // without them.
-  int right = g::to_surface(*dc, g::clamp_coord(x), 0).x + extent;
-  const auto hidden_blank = [&] {
-    return !items.empty() && items.back().ch == ' ' && right - items.back().advance >= clip.right;
-  };
-  if (extent < g::kMaxExtent && hidden_blank() && g::system_glyph(' ').width <= 0) {
-    do {
-      right -= items.back().advance;
-      extent -= items.back().advance;
-      items.pop_back();
-    } while (hidden_blank());
+  // without them. The text is laid out up to its trailing blanks, and only
+  // those of them that begin left of that edge are added.
+  int laid = nCount;
+  while (laid > 0 && lpString[laid - 1] == ' ') --laid;
+  int extent = g::plain_items(lpString, laid, &items);
+  int blanks = nCount - laid;
+  if (blanks > 0) {
+    const int blank = g::advance_of(g::advance_table(g::system_font_metrics()), ' ');
+    if (blank > 0 && extent < g::kMaxExtent && g::system_glyph(' ').width <= 0) {
+      const long room =
+          static_cast<long>(clip.right) - (g::to_surface(*dc, g::clamp_coord(x), 0).x + extent);
+      blanks = room <= 0 ? 0 : static_cast<int>(std::min<long>(blanks, (room + blank - 1) / blank));
+    }
+    items.resize(static_cast<size_t>(laid + blanks), g::Item{' ', false, false, 0, blank});
+    extent = static_cast<int>(std::min<long>(
+        static_cast<long>(extent) + static_cast<long>(blanks) * blank, g::kMaxExtent));
   }
   g::draw_run(*dc, g::clamp_coord(x), g::clamp_coord(y), items, extent, clip);
   return TRUE;
