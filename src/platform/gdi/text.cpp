@@ -425,10 +425,9 @@ struct CachedRun {
   Surface cell;
   int from = 0;
   uint64_t used = 0;
-  // The rows the run may ink within the columns kept, when rows_known:
-  // above and below them the cell is the background.
+  // The rows the run may ink within the columns kept: above and below
+  // them the cell is the background.
   InkRows rows;
-  bool rows_known = false;
 
   bool whole() const { return from == 0 && cell.width == key.extent; }
   // Whether the columns kept hold all of parts, for a cell whose left edge
@@ -582,11 +581,9 @@ class CellCache {
       slot->cell = columns_of(s, drawn->left + from, drawn->top, to - from, m.height);
       // Worked out from its glyphs when not known: once for the cell.
       slot->rows = rows != nullptr ? *rows : run_ink_rows(items);
-      slot->rows_known = true;
       return slot;
     }
     slot->from = 0;
-    slot->rows_known = true;
     slot->cell.resize(width, m.height, m_key.bk);
     slot->rows = rows_of(blend_glyphs(slot->cell, 0, m.ascent, items, RECT{0, 0, width, m.height},
                                       ramp_for(m_key.text, m_key.bk), m_key.text),
@@ -846,10 +843,9 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
     // The parts' bounds, one copy per row: between the parts the surface
     // already shows what the cell holds (the run placed there draws the same).
     const POINT at{origin.x + finished->from, origin.y};
-    if (changed.whole && changed.old_rows && finished->rows_known) {
+    if (changed.whole && changed.old_rows) {
       // One text where another stood: only the rows either inks differ.
-      const InkRows either =
-          rows_union(InkRows{changed.old_top, changed.old_bottom}, finished->rows);
+      const InkRows either = rows_union(changed.old, finished->rows);
       RECT& all = changed.part[0];
       all = rect_intersect(
           all, RECT{all.left, origin.y + either.top, all.right, origin.y + either.bottom});
@@ -873,7 +869,7 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
     // The surface now shows the whole cell.
     if (wanted) cells().keep(items, s, &cell, from, to, rows);
   }
-  if (finished != nullptr && finished->rows_known) rows = &finished->rows;
+  if (finished != nullptr) rows = &finished->rows;
   if (g_text_memory)
     remember_placed(s, before, origin.x, origin.y, items, extent, clip, ink_clip, text, bk, rows);
   note_damage(dc, damage);

@@ -151,18 +151,6 @@ void add_ink(GlyphTable& glyphs, const FontMetrics& m, int pen, int baseline, co
 
 }  // namespace
 
-InkRows run_ink_rows(const Items& items) {
-  const FontMetrics& m = system_font_metrics();
-  GlyphTable& glyphs = run_glyphs();
-  Box box;
-  int pen = 0;
-  for (const Item& it : items) {
-    add_ink(glyphs, m, pen, m.ascent, it, &box);
-    pen += it.advance;
-  }
-  return box.empty() ? InkRows{} : InkRows{box.top, box.bottom};
-}
-
 long Changes::area() const {
   long a = 0;
   for (int i = 0; i < count; ++i) a += rect_area(part[i]);
@@ -271,8 +259,7 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, int exte
       run_changes(p.items, p.count, p.extent, items, extent, x, y, ink, changed);
       if (changed->whole && p.rows_known) {
         changed->old_rows = true;
-        changed->old_top = p.rows.top;
-        changed->old_bottom = p.rows.bottom;
+        changed->old = p.rows;
       }
       changed->add(rect_intersect(p.spoiled, ink));
       return true;
@@ -346,6 +333,12 @@ InkSpan ink_span(GlyphTable& glyphs, const FontMetrics& m, const Item* items, si
 }
 
 }  // namespace
+
+InkRows run_ink_rows(const Items& items) {
+  const Box box =
+      ink_span(run_glyphs(), system_font_metrics(), items.data(), 0, items.size(), 0).box;
+  return box.empty() ? InkRows{} : InkRows{box.top, box.bottom};
+}
 
 bool placed_shift(const Surface& s, int x, int y, const Items& items, int extent, const RECT& clip,
                   const RECT& ink, uint32_t text, uint32_t bk, Shift* shift) {
