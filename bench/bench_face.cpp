@@ -115,11 +115,13 @@ int main(int argc, char** argv) {
     day = 22;
   }
 
-  // Memory figures that change as a desktop's do, one file per reading.
+  // Memory figures that change as a desktop's do, one file per reading: a
+  // reading every fourth pass takes the next file, so that no two memory
+  // readings of a run of passes shorter than the files are alike.
   char folder[] = "/tmp/bench_face.XXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
   std::vector<std::string> readings;
-  for (int i = 0; i < 16; i++) {
+  for (int i = 0; i < 64; i++) {
     readings.push_back(std::string(folder) + "/meminfo" + std::to_string(i));
     const long freeK = 6123456 + (i * 48271L) % 350000, swapK = 2048000 - (i * 7919L) % 90000;
     if (FILE* f = std::fopen(readings.back().c_str(), "w")) {
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
   auto nextSecond = [&tick, &readings, day] {
     const int t = kHour * 3600 + kMinute * 60 + tick++;
     win16::testing::set_fixed_time({2026, 12, day, t / 3600 % 24, t / 60 % 60, t % 60});
-    win16::testing::set_meminfo_file(readings[static_cast<size_t>(tick) % readings.size()]);
+    win16::testing::set_meminfo_file(readings[static_cast<size_t>(tick / 4) % readings.size()]);
   };
   for (int i = 0; i < 120; i++) {  // glyphs rendered, caches warm
     nextSecond();

@@ -414,6 +414,14 @@ TEST(TextRepeat, TextsRedrawnInPartLookLikeTextsDrawnWhole) {
       {"the other with its descender again", kAt, 3, "68805Kp               "},
       {"the first again", kAt, 3, "6129k/2054k         "},
       {"the other with its descender, changed", kAt, 3, "68806Kp               "},
+      // A longer text from its cell where a shorter one stood: past the
+      // shorter one's end the surface may show anything (a bar).
+      {"the longer one again", kAt, 3, "68806K                    "},
+      {"the first over it", kAt, 3, "6130k/2055k         "},
+      {"the longer one, kept", kAt, 3, "68806K                    "},
+      {"the first over it again", kAt, 3, "6131k/2056k         "},
+      {"a bar past the first's end", kBar, 153},
+      {"the longer one from its cell over the bar", kAt, 3, "68806K                    "},
       // A figure whose cell is made again with a mark reaching lower.
       {"a figure without marks", kAt, 3, "61300k 20550k        "},
       {"the other over it", kAt, 3, "68807K                "},

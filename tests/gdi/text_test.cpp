@@ -122,6 +122,23 @@ TEST_P(MetricsTest, AreSaneAtThisResolution) {
 
 INSTANTIATE_TEST_SUITE_P(Dpi, MetricsTest, ::testing::Values(96, 192));
 
+// A text's extent is the sum of its characters' advances, whatever its
+// length and however many blanks end it (they are counted, not added).
+TEST(Metrics, ExtentIsTheSumOfTheAdvances) {
+  HDC hdc = create_memory_dc(8, 8);
+  const auto one = [&](char c) { return static_cast<int>(LOWORD(GetTextExtent(hdc, &c, 1))); };
+  for (const char* text : {"", " ", "   ", "a", "ab", "abc", "a b", "12:34 ", "6123k/2048k      ",
+                           " e ", "  lead", "x y z  "}) {
+    SCOPED_TRACE(text);
+    int sum = 0;
+    for (const char* p = text; *p != 0; ++p) sum += one(*p);
+    EXPECT_EQ(static_cast<int>(LOWORD(GetTextExtent(hdc, text, static_cast<int>(strlen(text))))),
+              sum);
+  }
+  EXPECT_EQ(LOWORD(GetTextExtent(hdc, "abc", 2)), one('a') + one('b'));  // only the count given
+  destroy_dc(hdc);
+}
+
 TEST(Metrics, DoubleResolutionRoughlyDoublesTheFont) {
   HDC hdc = create_memory_dc(1, 1);
   TEXTMETRIC at96, at192;

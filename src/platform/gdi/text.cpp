@@ -246,19 +246,19 @@ class GlyphTiles {
     for (size_t i = 0; i < items.size(); ++i) pens[i + 1] = pens[i] + items[i].advance;
     const RECT reach = parts.bounds();
     GlyphTable& glyphs = run_glyphs();
-    // The blanks that end the run right of every part (a padded figure's)
-    // neither meet a part nor ink into one: left out.
-    size_t n = items.size();
-    while (n > 0 && pens[n - 1] >= reach.right && !items[n - 1].underline &&
-           (items[n - 1].tab || glyphs[items[n - 1].ch].width <= 0))
-      --n;
+    const size_t n = items.size();
+    // Only items [within, beyond) lie in the parts' bounds: the pictures of
+    // those that meet a part are looked at (and only those are read below).
+    const size_t within =
+        static_cast<size_t>(std::upper_bound(pens + 1, pens + n + 1, reach.left) - (pens + 1));
+    size_t beyond = within;
+    while (beyond < n && pens[beyond] < reach.right) ++beyond;
     const auto meets = [&](size_t i) {
-      if (pens[i] >= reach.right || pens[i + 1] <= reach.left) return false;
       for (int p = 0; p < parts.count; ++p)
         if (pens[i] < parts.part[p].right && pens[i + 1] > parts.part[p].left) return true;
       return false;
     };
-    for (size_t i = 0; i < n; ++i) pictures[i] = meets(i) ? tile(items[i], m) : kNone;
+    for (size_t i = within; i < beyond; ++i) pictures[i] = meets(i) ? tile(items[i], m) : kNone;
     // A glyph inked into the columns of an item drawn before it (a figure's
     // last digit before its unit) is blended over that item's picture, as it
     // is drawn over the item in the whole cell; one inked into an item drawn
@@ -269,7 +269,7 @@ class GlyphTiles {
     } spilled[kMaxKeyItems];
     size_t spills_count = 0;
     bool overlaid[kMaxKeyItems];
-    std::fill_n(overlaid, n, false);
+    std::fill_n(overlaid + within, beyond - within, false);
     for (size_t j = 0; j < n; ++j) {
       if (items[j].tab || !spills(items[j])) continue;
       const GlyphImage& g = glyphs[items[j].ch];
@@ -425,9 +425,8 @@ struct CachedRun {
   Surface cell;
   int from = 0;
   uint64_t used = 0;
-  // The rows the run may ink within the columns kept: above and below
-  // them the cell is the background.
-  InkRows rows;
+  // Where in its cell the run may ink: elsewhere the cell is the background.
+  InkBox inked;
 
   bool whole() const { return from == 0 && cell.width == key.extent; }
   // Whether the columns kept hold all of parts, for a cell whose left edge
@@ -441,16 +440,19 @@ struct CachedRun {
 };
 constexpr size_t kCachedRuns = 8;
 
-// The rows either of two row spans covers (an empty one adds nothing).
-InkRows rows_union(const InkRows& a, const InkRows& b) {
-  if (a.top >= a.bottom) return b;
-  if (b.top >= b.bottom) return a;
-  return InkRows{std::min(a.top, b.top), std::max(a.bottom, b.bottom)};
+// What either of two ink boxes covers (an empty one adds nothing).
+InkBox box_union(const InkBox& a, const InkBox& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return InkBox{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
 }
 
-// The rows of a rectangle drawn on a cell whose top stands at `top`.
-InkRows rows_of(const RECT& r, int top) {
-  return rect_empty(r) ? InkRows{} : InkRows{r.top - top, r.bottom - top};
+// A rectangle drawn on a cell whose top-left corner stands at `at`, as a box
+// of the cell.
+InkBox box_of(const RECT& r, POINT at) {
+  return rect_empty(r) ? InkBox{}
+                       : InkBox{r.left - at.x, r.top - at.y, r.right - at.x, r.bottom - at.y};
 }
 
 // A copy of the width x height pixels of s whose top-left corner is (x, y).
@@ -528,8 +530,8 @@ class CellCache {
       // The nearest cell becomes this run's.
       nearest->key = m_key;
       nearest->used = ++m_clock;
-      // What it inks now lies in what it inked and in the rows redrawn.
-      nearest->rows = rows_union(nearest->rows, rows_of(least.bounds(), 0));
+      // What it inks now lies in what it inked and in what was redrawn.
+      nearest->inked = box_union(nearest->inked, box_of(least.bounds(), POINT{0, 0}));
       for (int i = 0; i < least.count; ++i)
         least.part[i] = rect_offset(least.part[i], -nearest->from, 0);
       tiles().draw(nearest->cell, -nearest->from, 0, items, least, m_key.text, m_key.bk);
@@ -563,9 +565,9 @@ class CellCache {
   // (the cell's rectangle on surface s, which shows the run just drawn).
   // The run's slot when it has one (a cell kept in part, widened), else the
   // one used longest ago. Gives the cell.
-  // `rows`, when known, are the rows the run drawn there inks.
+  // `inked`, when known, is where in its cell the run drawn there inks.
   CachedRun* keep(const Items& items, const Surface& s, const RECT* drawn, int from = 0,
-                  int to = -1, const InkRows* rows = nullptr) {
+                  int to = -1, const InkBox* inked = nullptr) {
     const FontMetrics& m = system_font_metrics();
     CachedRun* slot = &m_runs[0];
     for (CachedRun& r : m_runs)
@@ -580,14 +582,14 @@ class CellCache {
       slot->from = from;
       slot->cell = columns_of(s, drawn->left + from, drawn->top, to - from, m.height);
       // Worked out from its glyphs when not known: once for the cell.
-      slot->rows = rows != nullptr ? *rows : run_ink_rows(items);
+      slot->inked = inked != nullptr ? *inked : run_ink_box(items);
       return slot;
     }
     slot->from = 0;
     slot->cell.resize(width, m.height, m_key.bk);
-    slot->rows = rows_of(blend_glyphs(slot->cell, 0, m.ascent, items, RECT{0, 0, width, m.height},
+    slot->inked = box_of(blend_glyphs(slot->cell, 0, m.ascent, items, RECT{0, 0, width, m.height},
                                       ramp_for(m_key.text, m_key.bk), m_key.text),
-                         0);
+                         POINT{0, 0});
     return slot;
   }
 
@@ -803,8 +805,8 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
                          items.size() <= kMaxKeyItems;
   bool wanted = false;
   CachedRun* finished = cacheable ? cells().find(items, text, bk, extent, &wanted) : nullptr;
-  InkRows drawn_rows;
-  const InkRows* rows = nullptr;  // the rows the run inks, when known
+  InkBox drawn_ink;
+  const InkBox* inked = nullptr;  // where in its cell the run inks, when known
   // Where a placed run changes, in its cell's columns: a narrow span is all
   // that a cell of it needs to hold. A short run's cell is kept whole: it
   // costs little, and it can be copied where the run is not placed.
@@ -843,14 +845,24 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
     // The parts' bounds, one copy per row: between the parts the surface
     // already shows what the cell holds (the run placed there draws the same).
     const POINT at{origin.x + finished->from, origin.y};
-    if (changed.whole && changed.old_rows) {
-      // One text where another stood: only the rows either inks differ.
-      const InkRows either = rows_union(changed.old, finished->rows);
-      RECT& all = changed.part[0];
-      all = rect_intersect(
-          all, RECT{all.left, origin.y + either.top, all.right, origin.y + either.bottom});
+    if (changed.whole && changed.old_known) {
+      // One text where another stood: within the old one's cell only what
+      // either inks differs (elsewhere both show the background); past its
+      // end the surface may show anything, and the new cell is copied whole.
+      const InkBox either = box_union(changed.old, finished->inked);
+      const RECT all = changed.part[0];
+      const RECT inked_part =
+          rect_intersect(all, RECT{origin.x + either.left, origin.y + either.top,
+                                   origin.x + either.right, origin.y + either.bottom});
+      const RECT past =
+          rect_intersect(all, RECT{origin.x + changed.old_extent, all.top, all.right, all.bottom});
+      damage = rect_union(copy_rect(s, finished->cell, at, inked_part),
+                          copy_rect(s, finished->cell, at, past));
+      for (int i = 1; i < changed.count; ++i)  // what was drawn over the old one
+        damage = rect_union(damage, copy_rect(s, finished->cell, at, changed.part[i]));
+    } else {
+      damage = copy_rect(s, finished->cell, at, changed.bounds());
     }
-    damage = copy_rect(s, finished->cell, at, changed.bounds());
   } else if (finished != nullptr) {
     damage = moved ? copy_band(s, finished->cell, origin, ink_clip)
                    : copy_cell(s, finished->cell, origin.x, origin.y, ink_clip);
@@ -860,18 +872,18 @@ void draw_run(Dc& dc, int x, int y, const Items& items, int extent, const RECT& 
       tiles().draw(s, origin.x, origin.y, items, changed, text, bk);
       for (int i = 0; i < changed.count; ++i) damage = rect_union(damage, changed.part[i]);
     } else {
-      drawn_rows = rows_of(draw_opaque_part(s, origin.x, origin.y + m.ascent, items, ink_clip,
-                                            ramp_for(text, bk), text, bk),
-                           origin.y);
-      rows = &drawn_rows;
+      drawn_ink = box_of(draw_opaque_part(s, origin.x, origin.y + m.ascent, items, ink_clip,
+                                          ramp_for(text, bk), text, bk),
+                         origin);
+      inked = &drawn_ink;
       damage = ink_clip;
     }
     // The surface now shows the whole cell.
-    if (wanted) cells().keep(items, s, &cell, from, to, rows);
+    if (wanted) cells().keep(items, s, &cell, from, to, inked);
   }
-  if (finished != nullptr) rows = &finished->rows;
+  if (finished != nullptr) inked = &finished->inked;
   if (g_text_memory)
-    remember_placed(s, before, origin.x, origin.y, items, extent, clip, ink_clip, text, bk, rows);
+    remember_placed(s, before, origin.x, origin.y, items, extent, clip, ink_clip, text, bk, inked);
   note_damage(dc, damage);
 }
 
@@ -1158,12 +1170,26 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* lptm) {
 
 DWORD GetTextExtent(HDC hdc, LPCSTR lpString, int nCount) {
   if (registry().dc(hdc) == nullptr) return 0;
+  const win16::gdi::FontMetrics& m = win16::gdi::system_font_metrics();
+  int* advances = win16::gdi::advance_table(m);
   long width = 0;
-  int* advances = win16::gdi::advance_table(win16::gdi::system_font_metrics());
-  for (int i = 0; lpString != nullptr && i < nCount; ++i)
-    width += win16::gdi::advance_of(advances, static_cast<uint8_t>(lpString[i]));
-  int height = win16::gdi::system_font_metrics().height;
-  return static_cast<DWORD>(MAKELONG(std::min(width, 0xFFFFL), height));
+  if (lpString != nullptr && nCount > 0) {
+    // A padded text's trailing blanks are counted, not added one by one.
+    int laid = nCount;
+    while (laid > 0 && lpString[laid - 1] == ' ') --laid;
+    if (laid < nCount)
+      width = static_cast<long>(nCount - laid) * win16::gdi::advance_of(advances, ' ');
+    const auto* bytes = reinterpret_cast<const uint8_t*>(lpString);
+    long odd = 0;
+    int i = 0;
+    for (; i + 2 <= laid; i += 2) {
+      width += win16::gdi::advance_of(advances, bytes[i]);
+      odd += win16::gdi::advance_of(advances, bytes[i + 1]);
+    }
+    if (i < laid) width += win16::gdi::advance_of(advances, bytes[i]);
+    width += odd;
+  }
+  return static_cast<DWORD>(MAKELONG(std::min(width, 0xFFFFL), m.height));
 }
 
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int nCount) {

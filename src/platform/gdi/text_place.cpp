@@ -32,8 +32,8 @@ struct Placement {
   // What other drawing has since written over part of it (a line drawn
   // through it): there the surface no longer shows the run.
   RECT spoiled{0, 0, 0, 0};
-  InkRows rows;  // the rows its run inks, when rows_known
-  bool rows_known = false;
+  InkBox inked;  // where in its cell its run inks, when inked_known
+  bool inked_known = false;
   uint32_t text = 0, bk = 0;
   unsigned generation = 0;
   uint32_t count = 0;
@@ -137,8 +137,8 @@ size_t common_tail(const Item* old, size_t old_n, const Items& items, size_t hea
   return tail;
 }
 
-void add_ink(GlyphTable& glyphs, const FontMetrics& m, int pen, int baseline, const Item& it,
-             Box* box) {
+[[gnu::always_inline]] inline void add_ink(GlyphTable& glyphs, const FontMetrics& m, int pen,
+                                           int baseline, const Item& it, Box* box) {
   if (it.underline) {
     const int top = baseline + m.underline_offset;
     box->add(pen, top, pen + it.advance, top + m.underline_thickness);
@@ -221,7 +221,7 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
   if (n - tail - head > 16 && 2 * (n - tail - head) > n) {
     changed->add(ink);
     changed->whole = true;
-    changed->old_rows = false;
+    changed->old_known = false;
     return;
   }
   // Where a changed item's drawing was or is, and, whole, the part of the
@@ -257,9 +257,10 @@ bool placed_changes(const Surface& s, int x, int y, const Items& items, int exte
   for (const Placement& p : g_placed) {
     if (p.x == x && drawn_alike(p, s, y, clip, text, bk, generation)) {
       run_changes(p.items, p.count, p.extent, items, extent, x, y, ink, changed);
-      if (changed->whole && p.rows_known) {
-        changed->old_rows = true;
-        changed->old = p.rows;
+      if (changed->whole && p.inked_known) {
+        changed->old_known = true;
+        changed->old = p.inked;
+        changed->old_extent = p.extent;
       }
       changed->add(rect_intersect(p.spoiled, ink));
       return true;
@@ -334,10 +335,10 @@ InkSpan ink_span(GlyphTable& glyphs, const FontMetrics& m, const Item* items, si
 
 }  // namespace
 
-InkRows run_ink_rows(const Items& items) {
+InkBox run_ink_box(const Items& items) {
   const Box box =
       ink_span(run_glyphs(), system_font_metrics(), items.data(), 0, items.size(), 0).box;
-  return box.empty() ? InkRows{} : InkRows{box.top, box.bottom};
+  return box.empty() ? InkBox{} : InkBox{box.left, box.top, box.right, box.bottom};
 }
 
 bool placed_shift(const Surface& s, int x, int y, const Items& items, int extent, const RECT& clip,
@@ -433,7 +434,7 @@ void surface_written(const Surface& s, uint64_t stamp_before, const RECT& writte
 
 void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
                      int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
-                     const InkRows* rows) {
+                     const InkBox* inked) {
   const POINT spot{x, y};
   account_write(s, stamp_before, ink, &spot);
   if (items.size() > kMaxKeyItems || s.stamp == 0) return;
@@ -447,8 +448,8 @@ void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Item
   slot->clip = clip;
   slot->ink = ink;
   slot->spoiled = RECT{0, 0, 0, 0};
-  slot->rows_known = rows != nullptr;
-  if (rows != nullptr) slot->rows = *rows;
+  slot->inked_known = inked != nullptr;
+  if (inked != nullptr) slot->inked = *inked;
   slot->text = text;
   slot->bk = bk;
   slot->generation = system_font_metrics().generation;

@@ -72,8 +72,12 @@ RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Item* items, size_t
 // Where redrawing a run over another changes its cell: a few rectangles
 // of whole columns (they may overlap; drawing a column twice changes nothing).
 // Rows of a run's cell, from its top.
-struct InkRows {
-  int top = 0, bottom = 0;  // empty when nothing inks
+// Where a run's glyphs and underlines ink in its cell, from the cell's
+// top-left corner: empty when nothing inks.
+struct InkBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+
+  bool empty() const { return left >= right || top >= bottom; }
 };
 
 struct Changes {
@@ -81,9 +85,11 @@ struct Changes {
   RECT part[kMax];
   int count = 0;
   // Set when most of a run changed and part[0] is all of its cell; then,
-  // when `old_rows`, the old run inked only rows `old` of the cell.
-  bool whole = false, old_rows = false;
-  InkRows old;
+  // when `old_known`, the old run, `old_extent` wide, inked only `old` of
+  // its cell.
+  bool whole = false, old_known = false;
+  InkBox old;
+  int old_extent = 0;
 
   bool empty() const { return count == 0; }
   long area() const;
@@ -112,12 +118,12 @@ void run_changes(const Item* old, size_t old_n, int old_extent, const Items& ite
 bool placed_changes(const Surface& s, int x, int y, const Items& items, int extent,
                     const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
                     Changes* changed);
-// `rows`, when given, are the rows of the cell the run inks.
+// `inked`, when given, is where in its cell the run inks.
 void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Items& items,
                      int extent, const RECT& clip, const RECT& ink, uint32_t text, uint32_t bk,
-                     const InkRows* rows = nullptr);
-// The rows of its cell a run's glyphs and underlines ink.
-InkRows run_ink_rows(const Items& items);
+                     const InkBox* inked = nullptr);
+// Where in its cell a run's glyphs and underlines ink.
+InkBox run_ink_box(const Items& items);
 // Whether, where that is not known, the surface still shows a run drawn on
 // the same line with the same clip and colours a few pixels aside, over ink
 // (a centred line whose width changed by a pixel moves by one): then nearly
