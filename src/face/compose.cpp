@@ -6,27 +6,41 @@
 // the cost of parsing a pattern each time.
 #include "face/paint_face.h"
 
-
 int AppendText(char* line, int length, const char* text) {
   while (*text != 0 && length < LINE_BUFFER_SIZE - 1) line[length++] = *text++;
   line[length] = 0;
   return length;
 }
 
+// "00" to "99": a number is written two digits a step.
+static const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 static int AppendDigits(char* line, int length, bool negative, unsigned long long magnitude,
                         int width, char pad) {
-  char digits[20];
+  char digits[20];  // from the end
   int count = 0;
-  do {
-    digits[count++] = (char)('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  while (magnitude >= 100) {
+    const unsigned pair = (unsigned)(magnitude % 100) * 2;
+    magnitude /= 100;
+    digits[19 - count++] = kDigitPairs[pair + 1];
+    digits[19 - count++] = kDigitPairs[pair];
+  }
+  if (magnitude >= 10) {
+    const unsigned pair = (unsigned)magnitude * 2;
+    digits[19 - count++] = kDigitPairs[pair + 1];
+    digits[19 - count++] = kDigitPairs[pair];
+  } else {
+    digits[19 - count++] = (char)('0' + magnitude);
+  }
   const int last = LINE_BUFFER_SIZE - 1;
   int fill = width - count - (negative ? 1 : 0);
   if (negative && pad == '0' && length < last) line[length++] = '-';
   for (; fill > 0 && length < last; fill--) line[length++] = pad;
   if (negative && pad != '0' && length < last) line[length++] = '-';
-  while (count > 0 && length < last) line[length++] = digits[--count];
+  for (int i = 20 - count; i < 20 && length < last; i++) line[length++] = digits[i];
   line[length] = 0;
   return length;
 }

@@ -56,7 +56,8 @@ struct LineCase {
 
 // The face composes numbers as printf's patterns would print them.
 TEST(Compose, NumbersAsPrintfPrintsThem) {
-  const long long values[] = {0, 5, 9, 10, 99, 100, 2026, 12345, -1, -7, -42, LLONG_MIN, LLONG_MAX};
+  const long long values[] = {0,     5,        9,         10, 99, 100, 999,       1000,     2026,
+                              12345, 24196884, 123456789, -1, -7, -42, LLONG_MIN, LLONG_MAX};
   const struct {
     int width;
     char pad;

@@ -130,8 +130,10 @@ class Table {
     return slot;
   }
   T* get(int slot) {
-    if (slot <= 0 || static_cast<size_t>(slot) >= m_slots.size() || !m_slots[slot]) return nullptr;
-    return &*m_slots[slot];
+    // Compared as pointers: the slots' count would be a division.
+    std::optional<T>* p = m_slots.data() + slot;
+    if (slot <= 0 || p >= m_slots.data() + m_slots.size() || !*p) return nullptr;
+    return &**p;
   }
   void remove(int slot) {
     if (get(slot) == nullptr) return;

@@ -20,6 +20,8 @@
 
 namespace win16::gdi {
 
+LineRecord g_lines[kLineRecords];
+
 namespace {
 
 struct Placement {
@@ -49,17 +51,6 @@ constexpr size_t kPlacements = 8;
 Placement g_placed[kPlacements];
 uint64_t g_use = 0;
 
-struct LinePlacement {
-  const Surface* surface = nullptr;  // nullptr: a free record
-  uint64_t stamp = 0;
-  uint64_t used = 0;
-  uint64_t serial = 0;  // new for each line remembered
-  RECT span{0, 0, 0, 0};
-  uint32_t pixel = 0;
-};
-
-constexpr size_t kLinePlacements = 4;
-LinePlacement g_lines[kLinePlacements];
 uint64_t g_line_serial = 0;
 
 // After the surface was written from stamp `before` on within `written`:
@@ -67,6 +58,11 @@ uint64_t g_line_serial = 0;
 // written over part of it as spoiled, and a line's record (or a run's that
 // was written over whole) goes. Records not up to date are forgotten.
 // A run drawn at `spot` makes the record of one drawn there before its own.
+// Whether two rectangles share no pixel, told by their edges alone.
+inline bool apart(const RECT& a, const RECT& b) {
+  return a.left >= b.right || b.left >= a.right || a.top >= b.bottom || b.top >= a.bottom;
+}
+
 void account_write(const Surface& s, uint64_t before, const RECT& written,
                    const POINT* spot = nullptr) {
   for (Placement& p : g_placed) {
@@ -76,6 +72,7 @@ void account_write(const Surface& s, uint64_t before, const RECT& written,
       continue;
     }
     p.stamp = s.stamp;
+    if (apart(p.ink, written)) continue;
     const RECT over = rect_intersect(p.ink, written);
     if (rect_empty(over)) continue;
     if (rect_equal(over, p.ink))
@@ -83,9 +80,10 @@ void account_write(const Surface& s, uint64_t before, const RECT& written,
     else
       p.spoiled = rect_union(p.spoiled, over);
   }
-  for (LinePlacement& p : g_lines) {
+  for (LineRecord& p : g_lines) {
     if (p.surface != &s) continue;
-    if (p.stamp == before && rect_empty(rect_intersect(p.span, written)))
+    if (p.stamp == before &&
+        (apart(p.span, written) || rect_empty(rect_intersect(p.span, written))))
       p.stamp = s.stamp;
     else
       p.surface = nullptr;
@@ -458,23 +456,17 @@ void remember_placed(Surface& s, uint64_t stamp_before, int x, int y, const Item
 
 LineMark line_stands(const Surface& s, const RECT& span, uint32_t pixel) {
   if (s.stamp == 0 || rect_empty(span)) return {};
-  for (const LinePlacement& p : g_lines)
+  for (const LineRecord& p : g_lines)
     if (p.surface == &s && p.stamp == s.stamp && p.pixel == pixel && rect_equal(p.span, span))
       return LineMark{static_cast<int>(&p - g_lines), p.serial};
   return {};
 }
 
-bool line_still_stands(const Surface& s, int record, uint64_t serial) {
-  if (record < 0) return false;
-  const LinePlacement& p = g_lines[record];
-  return p.surface == &s && p.serial == serial && p.stamp == s.stamp && s.stamp != 0;
-}
-
 LineMark remember_line(const Surface& s, const RECT& span, uint32_t pixel) {
   if (s.stamp == 0 || rect_empty(span)) return {};
   // The record of this line, else a free one, else the one used longest ago.
-  LinePlacement* slot = nullptr;
-  for (LinePlacement& r : g_lines)
+  LineRecord* slot = nullptr;
+  for (LineRecord& r : g_lines)
     if (r.surface == &s && rect_equal(r.span, span)) slot = &r;
   if (slot == nullptr) slot = free_or_oldest(g_lines);
   slot->surface = &s;

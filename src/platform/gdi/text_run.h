@@ -170,6 +170,24 @@ struct LineMark {
 };
 LineMark line_stands(const Surface& s, const RECT& span, uint32_t pixel);
 LineMark remember_line(const Surface& s, const RECT& span, uint32_t pixel);
-bool line_still_stands(const Surface& s, int record, uint64_t serial);
+
+// The records (text_place.cpp's): the check below is made for every line
+// drawn again, so it is inline.
+struct LineRecord {
+  const Surface* surface = nullptr;  // nullptr: a free record
+  uint64_t stamp = 0;
+  uint64_t used = 0;
+  uint64_t serial = 0;  // new for each line remembered
+  RECT span{0, 0, 0, 0};
+  uint32_t pixel = 0;
+};
+constexpr size_t kLineRecords = 4;
+extern LineRecord g_lines[kLineRecords];
+
+inline bool line_still_stands(const Surface& s, int record, uint64_t serial) {
+  if (record < 0) return false;
+  const LineRecord& p = g_lines[record];
+  return p.surface == &s && p.serial == serial && p.stamp == s.stamp && s.stamp != 0;
+}
 
 }  // namespace win16::gdi
