@@ -134,7 +134,16 @@ inline void copy_block(uint32_t* to, size_t to_stride, const uint32_t* from, siz
   const auto store = [](uint32_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
   };
-  if (n > 8 && n <= 16) {  // four moves, the last two from the end
+  if (n > 8 && n <= 12) {  // three moves, the last from the end (a digit's columns)
+    for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) {
+      const __m128i a = load(from), b = load(from + 4), c = load(from + n - 4);
+      store(to, a);
+      store(to + 4, b);
+      store(to + n - 4, c);
+    }
+    return;
+  }
+  if (n > 12 && n <= 16) {  // four moves, the last two from the end
     for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) {
       const __m128i a = load(from), b = load(from + 4), c = load(from + n - 8),
                     d = load(from + n - 4);
@@ -237,28 +246,21 @@ class GlyphTiles {
         draw_opaque_part(s, x, top + m.ascent, items, parts.part[p], ramp, text, bk);
       return;
     }
-    // Only the items whose columns meet a part are drawn; a glyph inked
-    // beyond its advance spoils the pictures of the columns it reaches.
-    // (Offsets into the pictures' storage, which grows as pictures are made.)
-    int32_t pictures[kMaxKeyItems];
+    // Only the items whose columns meet a part are drawn, from their
+    // pictures where they can be; a glyph inked beyond its advance spoils
+    // the pictures of the columns it reaches.
     int pens[kMaxKeyItems + 1];
     pens[0] = x;
     for (size_t i = 0; i < items.size(); ++i) pens[i + 1] = pens[i] + items[i].advance;
     const RECT reach = parts.bounds();
     GlyphTable& glyphs = run_glyphs();
     const size_t n = items.size();
-    // Only items [within, beyond) lie in the parts' bounds: the pictures of
-    // those that meet a part are looked at (and only those are read below).
+    // Only items [within, beyond) lie in the parts' bounds (and only their
+    // marks below are read).
     const size_t within =
         static_cast<size_t>(std::upper_bound(pens + 1, pens + n + 1, reach.left) - (pens + 1));
     size_t beyond = within;
     while (beyond < n && pens[beyond] < reach.right) ++beyond;
-    const auto meets = [&](size_t i) {
-      for (int p = 0; p < parts.count; ++p)
-        if (pens[i] < parts.part[p].right && pens[i + 1] > parts.part[p].left) return true;
-      return false;
-    };
-    for (size_t i = within; i < beyond; ++i) pictures[i] = meets(i) ? tile(items[i], m) : kNone;
     // A glyph inked into the columns of an item drawn before it (a figure's
     // last digit before its unit) is blended over that item's picture, as it
     // is drawn over the item in the whole cell; one inked into an item drawn
@@ -268,15 +270,16 @@ class GlyphTiles {
       int lo, hi;  // the columns its ink covers
     } spilled[kMaxKeyItems];
     size_t spills_count = 0;
-    bool overlaid[kMaxKeyItems];
+    bool overlaid[kMaxKeyItems], under[kMaxKeyItems];
     std::fill_n(overlaid + within, beyond - within, false);
+    std::fill_n(under + within, beyond - within, false);
     for (size_t j = 0; j < n; ++j) {
       if (items[j].tab || !spills(items[j])) continue;
       const GlyphImage& g = glyphs[items[j].ch];
       const int lo = pens[j] + g.left, hi = lo + g.width;
       spilled[spills_count++] = Spill{j, lo, hi};
       for (size_t i = j; i > 0 && pens[i] > lo; --i) overlaid[i - 1] = true;
-      for (size_t i = j + 1; i < n && pens[i] < hi; ++i) pictures[i] = kNone;
+      for (size_t i = j + 1; i < n && pens[i] < hi; ++i) under[i] = true;
     }
     // Columns drawn as ever, gathered, and the items [from, to) they lie in:
     // only those and the glyphs inked beyond their advance into them are
@@ -304,7 +307,9 @@ class GlyphTiles {
       for (size_t i = first; i < n && pens[i] < r.right; ++i) {
         const int left = std::max(pens[i], r.left), right = std::min(pens[i + 1], r.right);
         if (left >= right) continue;
-        if (pictures[i] == kNone) {
+        // (An offset into the pictures' storage, which grows as they are made.)
+        const int32_t at = under[i] ? kNone : tile(items[i], m);
+        if (at == kNone) {
           if (plain.left >= plain.right) {
             plain.left = left;
             from = i;
@@ -314,7 +319,7 @@ class GlyphTiles {
           continue;
         }
         draw_plain();
-        const uint32_t* picture = m_pixels.data() + pictures[i] + (left - pens[i]);
+        const uint32_t* picture = m_pixels.data() + at + (left - pens[i]);
         const int width = items[i].advance;
         copy_block(s.row(r.top) + left, static_cast<size_t>(s.width),
                    picture + static_cast<size_t>(r.top - top) * width, static_cast<size_t>(width),
