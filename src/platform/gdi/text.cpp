@@ -125,8 +125,8 @@ namespace {
 // Copies a block of `rows` rows of n pixels between pictures whose rows are
 // the given strides apart; the width is looked at once, not for each row, and
 // a glyph's few columns are copied without a call to the library.
-inline void copy_block(uint32_t* to, size_t to_stride, const uint32_t* from, size_t from_stride,
-                       int n, int rows) {
+[[gnu::always_inline]] inline void copy_block(uint32_t* to, size_t to_stride, const uint32_t* from,
+                                              size_t from_stride, int n, int rows) {
 #ifdef __SSE2__
   const auto load = [](const uint32_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -135,12 +135,18 @@ inline void copy_block(uint32_t* to, size_t to_stride, const uint32_t* from, siz
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
   };
   if (n > 8 && n <= 12) {  // three moves, the last from the end (a digit's columns)
-    for (int r = 0; r < rows; ++r, to += to_stride, from += from_stride) {
-      const __m128i a = load(from), b = load(from + 4), c = load(from + n - 4);
-      store(to, a);
-      store(to + 4, b);
-      store(to + n - 4, c);
+    const auto row = [&](uint32_t* t, const uint32_t* f) {
+      const __m128i a = load(f), b = load(f + 4), c = load(f + n - 4);
+      store(t, a);
+      store(t + 4, b);
+      store(t + n - 4, c);
+    };
+    int r = 0;
+    for (; r + 2 <= rows; r += 2, to += 2 * to_stride, from += 2 * from_stride) {
+      row(to, from);
+      row(to + to_stride, from + from_stride);
     }
+    if (r < rows) row(to, from);
     return;
   }
   if (n > 12 && n <= 16) {  // four moves, the last two from the end
