@@ -130,10 +130,14 @@ class Table {
     return slot;
   }
   T* get(int slot) {
-    // Compared as pointers: the slots' count would be a division.
-    std::optional<T>* p = m_slots.data() + slot;
-    if (slot <= 0 || p >= m_slots.data() + m_slots.size() || !*p) return nullptr;
-    return &**p;
+    // The slots' extent in bytes, not their count: a count would be a division.
+    const auto* first = reinterpret_cast<const char*>(m_slots.data());
+    const auto* last = reinterpret_cast<const char*>(m_slots.data() + m_slots.size());
+    if (slot <= 0 ||
+        static_cast<size_t>(slot) * sizeof(std::optional<T>) >= static_cast<size_t>(last - first) ||
+        !m_slots[slot])
+      return nullptr;
+    return &*m_slots[slot];
   }
   void remove(int slot) {
     if (get(slot) == nullptr) return;
