@@ -53,16 +53,16 @@ uint64_t g_use = 0;
 
 uint64_t g_line_serial = 0;
 
-// After the surface was written from stamp `before` on within `written`:
-// records of it that were up to date stay so; a run's record keeps what was
-// written over part of it as spoiled, and a line's record (or a run's that
-// was written over whole) goes. Records not up to date are forgotten.
-// A run drawn at `spot` makes the record of one drawn there before its own.
 // Whether two rectangles share no pixel, told by their edges alone.
 inline bool apart(const RECT& a, const RECT& b) {
   return a.left >= b.right || b.left >= a.right || a.top >= b.bottom || b.top >= a.bottom;
 }
 
+// After the surface was written from stamp `before` on within `written`:
+// records of it that were up to date stay so; a run's record keeps what was
+// written over part of it as spoiled, and a line's record (or a run's that
+// was written over whole) goes. Records not up to date are forgotten.
+// A run drawn at `spot` makes the record of one drawn there before its own.
 void account_write(const Surface& s, uint64_t before, const RECT& written,
                    const POINT* spot = nullptr) {
   for (Placement& p : g_placed) {

@@ -69,9 +69,6 @@ RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Items& items, const
 RECT blend_glyphs(Surface& s, int pen_x, int baseline, const Item* items, size_t count,
                   const RECT& clip, const uint32_t* ramp, uint32_t text);
 
-// Where redrawing a run over another changes its cell: a few rectangles
-// of whole columns (they may overlap; drawing a column twice changes nothing).
-// Rows of a run's cell, from its top.
 // Where a run's glyphs and underlines ink in its cell, from the cell's
 // top-left corner: empty when nothing inks.
 struct InkBox {
@@ -80,6 +77,8 @@ struct InkBox {
   bool empty() const { return left >= right || top >= bottom; }
 };
 
+// Where redrawing a run over another changes its cell: a few rectangles
+// of whole columns (they may overlap; drawing a column twice changes nothing).
 struct Changes {
   static constexpr int kMax = 4;
   RECT part[kMax];
