@@ -18,23 +18,24 @@ static const char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Puts the two digits of pair (0-99) before the count already in digits,
+// which fills from its end; gives the new count.
+static int PutDigitPair(char* digits, int count, unsigned pair) {
+  digits[19 - count] = kDigitPairs[2 * pair + 1];
+  digits[18 - count] = kDigitPairs[2 * pair];
+  return count + 2;
+}
+
 static int AppendDigits(char* line, int length, bool negative, unsigned long long magnitude,
                         int width, char pad) {
   char digits[20];  // from the end
   int count = 0;
-  while (magnitude >= 100) {
-    const unsigned pair = (unsigned)(magnitude % 100) * 2;
-    magnitude /= 100;
-    digits[19 - count++] = kDigitPairs[pair + 1];
-    digits[19 - count++] = kDigitPairs[pair];
-  }
-  if (magnitude >= 10) {
-    const unsigned pair = (unsigned)magnitude * 2;
-    digits[19 - count++] = kDigitPairs[pair + 1];
-    digits[19 - count++] = kDigitPairs[pair];
-  } else {
+  for (; magnitude >= 100; magnitude /= 100)
+    count = PutDigitPair(digits, count, (unsigned)(magnitude % 100));
+  if (magnitude >= 10)
+    count = PutDigitPair(digits, count, (unsigned)magnitude);
+  else
     digits[19 - count++] = (char)('0' + magnitude);
-  }
   const int last = LINE_BUFFER_SIZE - 1;
   int fill = width - count - (negative ? 1 : 0);
   if (negative && pad == '0' && length < last) line[length++] = '-';

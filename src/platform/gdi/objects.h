@@ -123,6 +123,7 @@ class Table {
     } else if (m_slots.size() < kSlotCount) {
       slot = static_cast<int>(m_slots.size());
       m_slots.emplace_back();
+      m_count = m_slots.size();
     } else {
       return -1;
     }
@@ -130,13 +131,7 @@ class Table {
     return slot;
   }
   T* get(int slot) {
-    // The slots' extent in bytes, not their count: a count would be a division.
-    const auto* first = reinterpret_cast<const char*>(m_slots.data());
-    const auto* last = reinterpret_cast<const char*>(m_slots.data() + m_slots.size());
-    if (slot <= 0 ||
-        static_cast<size_t>(slot) * sizeof(std::optional<T>) >= static_cast<size_t>(last - first) ||
-        !m_slots[slot])
-      return nullptr;
+    if (slot <= 0 || static_cast<size_t>(slot) >= m_count || !m_slots[slot]) return nullptr;
     return &*m_slots[slot];
   }
   void remove(int slot) {
@@ -154,6 +149,9 @@ class Table {
 
  private:
   std::vector<std::optional<T>> m_slots;
+  // m_slots.size(), kept: a handle is checked against it on every call, and
+  // the vector would work it out by a division.
+  size_t m_count = 1;
   std::deque<int> m_free;
 };
 

@@ -916,6 +916,12 @@ inline int advance_of(int* table, uint8_t ch) {
   return advance;
 }
 
+// How many characters of a text come before its trailing blanks.
+int laid_length(const char* text, int count) {
+  while (count > 0 && text[count - 1] == ' ') --count;
+  return count;
+}
+
 // Gives the run's extent (run_extent) as well.
 int plain_items(const char* text, int count, Items* out) {
   int* advances = advance_table(system_font_metrics());
@@ -1186,19 +1192,11 @@ DWORD GetTextExtent(HDC hdc, LPCSTR lpString, int nCount) {
   long width = 0;
   if (lpString != nullptr && nCount > 0) {
     // A padded text's trailing blanks are counted, not added one by one.
-    int laid = nCount;
-    while (laid > 0 && lpString[laid - 1] == ' ') --laid;
+    const int laid = win16::gdi::laid_length(lpString, nCount);
     if (laid < nCount)
       width = static_cast<long>(nCount - laid) * win16::gdi::advance_of(advances, ' ');
-    const auto* bytes = reinterpret_cast<const uint8_t*>(lpString);
-    long odd = 0;
-    int i = 0;
-    for (; i + 2 <= laid; i += 2) {
-      width += win16::gdi::advance_of(advances, bytes[i]);
-      odd += win16::gdi::advance_of(advances, bytes[i + 1]);
-    }
-    if (i < laid) width += win16::gdi::advance_of(advances, bytes[i]);
-    width += odd;
+    for (int i = 0; i < laid; ++i)
+      width += win16::gdi::advance_of(advances, static_cast<uint8_t>(lpString[i]));
   }
   return static_cast<DWORD>(MAKELONG(std::min(width, 0xFFFFL), m.height));
 }
@@ -1215,8 +1213,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR lpString, int nCount) {
   // a line padded past the window's edge is drawn, kept and compared
   // without them. The text is laid out up to its trailing blanks, and only
   // those of them that begin left of that edge are added.
-  int laid = nCount;
-  while (laid > 0 && lpString[laid - 1] == ' ') --laid;
+  const int laid = g::laid_length(lpString, nCount);
   int extent = g::plain_items(lpString, laid, &items);
   int blanks = nCount - laid;
   if (blanks > 0) {

@@ -53,7 +53,8 @@ uint64_t g_use = 0;
 
 uint64_t g_line_serial = 0;
 
-// Whether two rectangles share no pixel, told by their edges alone.
+// Whether two rectangles share no pixel, told by their edges alone: a quick
+// test before working out where they meet (which an empty one also needs).
 inline bool apart(const RECT& a, const RECT& b) {
   return a.left >= b.right || b.left >= a.right || a.top >= b.bottom || b.top >= a.bottom;
 }
