@@ -170,6 +170,38 @@ TEST_F(PaintTest, ExposeIsServedFromTheBufferWithoutPainting) {
   EXPECT_EQ(native("T")->presents, presents + 1);
 }
 
+// A program shows its window, sizes it, then paints it (the clock does):
+// the screen gets one picture, the painted one, never the frame around a
+// blank. Parts exposed together go out together.
+TEST_F(PaintTest, AWindowShownAndSizedGoesOutOnceItsPictureIsFinished) {
+  HWND hwnd = make_styled(0, CreateSolidBrush(RGB(255, 0, 0)));
+  ShowWindow(hwnd, SW_SHOW);
+  MoveWindow(hwnd, 10, 10, 60, 24, FALSE);
+  const auto* shown = display->window(display->window_by_title("S"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->presents, 0) << "nothing before it is painted";
+  win16::testing::pump_messages();
+  ASSERT_EQ(paints.size(), 1u);
+  EXPECT_EQ(shown->presents, 1);
+  EXPECT_EQ(display->screen_pixel(11, 11), 0xFF0000u);
+  EXPECT_EQ(display->screen_pixel(68, 32), 0xFF0000u) << "at the size it was given";
+  EXPECT_EQ(display->screen_pixel(69, 33), 0x000000u) << "inside its frame";
+
+  for (int parts : {1, 2}) {
+    const int presents = shown->presents;
+    for (int i = 0; i < parts; ++i) {
+      win16::backend::Event ev;
+      ev.kind = win16::backend::EventKind::expose;
+      ev.window = display->window_by_title("S");
+      ev.rect = win16::backend::IntRect{i * 20, 0, i * 20 + 10, 10};
+      display->inject(ev);
+    }
+    win16::testing::pump_messages();
+    EXPECT_EQ(shown->presents, presents + 1) << parts << " exposed parts";
+  }
+  EXPECT_EQ(paints.size(), 1u) << "served from the surface";
+}
+
 TEST_F(PaintTest, ResizeKeepsPixelsAndRepaintsOnlyWhenAsked) {
   HWND hwnd = make_styled(0, 0, 40, 20);
   ShowWindow(hwnd, SW_SHOW);

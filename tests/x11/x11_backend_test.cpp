@@ -624,6 +624,38 @@ TEST_F(X11BackendTest, UncoveringExposesTheCoveredPart) {
   XDestroyWindow(m_x, cover);
 }
 
+// A window shown with its whole picture (a program's first face) is not
+// exposed again for what the server noted before drawing it; a part drawn
+// alone, or an exposure after the picture, still is.
+TEST_F(X11BackendTest, AnExposureBeforeAWholePictureIsNotReported) {
+  auto exposes = [&](NativeWindow w) {
+    int n = 0;
+    for (const Event& e : drain(*m_a)) n += e.kind == EventKind::expose && e.window == w;
+    return n;
+  };
+  Picture whole(40, 30);
+  for (bool all : {true, false}) {
+    SCOPED_TRACE(all ? "the whole picture" : "a part of it");
+    NativeWindow w = m_a->create_window(params(30, 30, 40, 30));
+    m_a->set_visible(w, true);
+    m_a->present(w, whole, all ? IntRect{0, 0, 40, 30} : IntRect{0, 0, 40, 29});
+    m_a->flush();
+    EXPECT_EQ(exposes(w), all ? 0 : 1);
+    // Covered and uncovered after the picture: exposed either way.
+    Window cover = XCreateSimpleWindow(m_x, m_root, 35, 35, 10, 10, 0, 0, 0);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    XChangeWindowAttributes(m_x, cover, CWOverrideRedirect, &attrs);
+    XMapRaised(m_x, cover);
+    XSync(m_x, False);
+    XDestroyWindow(m_x, cover);
+    XSync(m_x, False);
+    EXPECT_TRUE(wait_event(*m_a, kind_is(EventKind::expose, w)));
+    m_a->destroy_window(w);
+    drain(*m_a);
+  }
+}
+
 TEST_F(X11BackendTest, PointerInputCarriesButtonsAndModifiers) {
   NativeWindow w = shown_window(200, 150, 60, 40);
   ASSERT_EQ(run({"xdotool", "mousemove", "210", "163", "keydown", "shift", "mousedown", "1",

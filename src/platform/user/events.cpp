@@ -233,8 +233,10 @@ void handle_event(const backend::Event& ev) {
   switch (ev.kind) {
     case K::expose: {
       // Shown again from the surface: the picture is all there, no WM_PAINT.
+      // The parts a showing or a resize exposes come together, and with the
+      // picture the window owes already.
       RECT r{ev.rect.left, ev.rect.top, ev.rect.right, ev.rect.bottom};
-      present(w, rect_intersect(r, RECT{0, 0, w->surface.width, w->surface.height}));
+      owe_present(w, rect_intersect(r, RECT{0, 0, w->surface.width, w->surface.height}));
       break;
     }
     case K::configure:
@@ -288,6 +290,7 @@ bool wait_for_activity(bool queue_just_taken, bool* slept_on_empty) {
   if (!queue_just_taken && (read_backend_events(&read, false) || read > 0)) return true;
   backend::Backend* b = live_backend();
   if (b != nullptr) {
+    send_unsent();
     b->flush();  // all that was drawn since the last sleep, in one go
     if (read_backend_events(&read, false) || read > 0) return true;
     b = live_backend();

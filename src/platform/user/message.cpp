@@ -105,6 +105,9 @@ bool take_message(MSG* out, HWND filter, UINT min, UINT max, bool waits) {
     if (!waits || s.timers->may_be_due()) s.timers->collect(read_clock());
     if (s.timers->take_due([filter](HWND h) { return for_window(filter, h); }, out)) {
       stamp(out);
+      // A timer comes once all else is done: what the windows owe the
+      // screen goes out before it.
+      send_unsent();
       return true;
     }
   }
@@ -191,7 +194,12 @@ bool next_message(MSG* out, HWND filter, UINT min, UINT max, bool wait) {
     if (more_events) continue;
     if (!wait) {
       // Without a wait there is no poll() to tell: the display is read once.
-      if (read_display) return false;
+      // Nothing is left to do for now, as before a sleep: what the windows
+      // owe the screen goes out.
+      if (read_display) {
+        send_unsent();
+        return false;
+      }
       s.display_readable = true;
       continue;
     }

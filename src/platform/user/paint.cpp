@@ -165,6 +165,10 @@ void present(Window* top, const RECT& surface_rect) {
   if (b == nullptr || top == nullptr || top->native == 0 || !top->visible) return;
   RECT r = rect_intersect(surface_rect, RECT{0, 0, top->surface.width, top->surface.height});
   if (rect_empty(r)) return;
+  if (!rect_empty(top->unsent)) {
+    top->unsent = rect_union(top->unsent, r);
+    return;
+  }
   const gdi::Surface& s = top->surface;
   b->present(top->native, backend::PixelView{s.pixels().data(), s.width, s.height},
              backend::IntRect{r.left, r.top, r.right, r.bottom});
@@ -174,6 +178,34 @@ void present(Window* top, const RECT& surface_rect) {
 
 void present_all(Window* top) {
   present(top, RECT{0, 0, top->surface.width, top->surface.height});
+}
+
+void owe_present_all(Window* top) {
+  owe_present(top, RECT{0, 0, top->surface.width, top->surface.height});
+}
+
+void owe_present(Window* top, const RECT& surface_rect) {
+  if (rect_empty(surface_rect)) return;
+  if (rect_empty(top->unsent)) {
+    state().unsent.push_back(top->hwnd);
+    top->unsent = surface_rect;
+  } else {
+    top->unsent = rect_union(top->unsent, surface_rect);
+  }
+}
+
+void send_unsent(Window* top) {
+  RECT r = top->unsent;
+  if (rect_empty(r)) return;
+  top->unsent = RECT{0, 0, 0, 0};  // kept in State::unsent until the next sleep
+  present(top, r);
+}
+
+void send_unsent() {
+  std::vector<HWND>& list = state().unsent;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (Window* top = find_window(list[i])) send_unsent(top);
+  list.clear();
 }
 
 bool pack_idle_surfaces() {

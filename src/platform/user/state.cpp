@@ -28,6 +28,7 @@ void reset(std::unique_ptr<backend::Backend> backend) {
   s.windows.clear();
   s.recent = State::RecentWindows{};
   s.updates_owed = 0;
+  s.unsent.clear();
   s.top_levels.clear();
   s.by_native.clear();
   s.foreign.clear();

@@ -88,6 +88,7 @@ struct Window {
   // Top-level windows only.
   backend::NativeWindow native = 0;
   gdi::Surface surface;                    // the outer rectangle's pixels
+  RECT unsent{};                           // surface pixels owed to the screen (owe_present)
   std::deque<backend::IntRect> requested;  // geometries asked of the backend, not yet reported
 
   bool is_child() const { return (style & WS_CHILD) != 0; }
@@ -178,7 +179,8 @@ struct State {
   unsigned key_mods = 0;  // Shift, Control, Alt held after the last input taken (kMod* bits)
 
   OpenDcs dcs;
-  int updates_owed = 0;  // windows whose update rectangle is not empty
+  int updates_owed = 0;      // windows whose update rectangle is not empty
+  std::vector<HWND> unsent;  // top-level windows whose Window::unsent is not empty
   std::unique_ptr<TimerList> timers;
 
   State();
@@ -298,13 +300,23 @@ void update_now(Window* w);
 // Draws the frame and caption of a window into its top-level surface; gives
 // the rectangle changed, in surface pixels.
 RECT draw_nonclient(Window* w);
-// Puts a rectangle of a top-level window's surface on the screen and flushes.
+// Puts a rectangle of a top-level window's surface on the screen; while the
+// window owes a picture (owe_present), it joins that picture instead.
 void present(Window* top, const RECT& surface_rect);
 // Packs the large top-level surfaces nobody has drawn into or shown again
 // over the last sleeps; called once before each sleep of the message loop.
 // Gives whether any was packed (its pixels' memory can go back).
 bool pack_idle_surfaces();
 void present_all(Window* top);
+// Puts a rectangle of a top-level window's surface on the screen before the
+// message loop next sleeps, with all else drawn there until then: a window
+// shown, resized or exposed is painted before that, and shows its finished
+// picture in one go rather than its frame around a blank first.
+void owe_present(Window* top, const RECT& surface_rect);
+void owe_present_all(Window* top);
+// Sends what owe_present gathered: for every window, or for one.
+void send_unsent();
+void send_unsent(Window* top);
 // Closes the device contexts still open on a window (it goes away).
 void close_dcs_of(HWND hwnd);
 

@@ -363,7 +363,7 @@ void track_native_geometry(Window* w, const backend::IntRect& outer) {
     RECT gained = gained_client(old_client, client_rect(w));
     if (!rect_empty(gained)) invalidate(w, &gained, true);
     draw_nonclient(w);
-    if (really_visible(w)) present_all(w);
+    if (really_visible(w)) owe_present_all(w);
   }
   send_size_and_move(hwnd, width_changed || height_changed, moved);
 }
@@ -374,7 +374,7 @@ void move_top_level(Window* w, int x, int y) {
   request_geometry(w);
   HWND hwnd = w->hwnd;
   send(hwnd, WM_MOVE, 0, client_origin_lparam(w));
-  if ((w = find_window(hwnd)) != nullptr && really_visible(w)) present_all(w);
+  if ((w = find_window(hwnd)) != nullptr && really_visible(w)) owe_present_all(w);
 }
 
 }  // namespace win16::user
@@ -480,7 +480,7 @@ BOOL ShowWindow(HWND hwnd, int nCmdShow) {
     if (!w->is_child()) {
       if (backend::Backend* b = live_backend(); b != nullptr && w->native != 0)
         b->set_visible(w->native, true);
-      present_all(w);
+      owe_present_all(w);
     }
   } else {
     State& s = state();
@@ -521,14 +521,21 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint)
   if (sized || bRepaint)
     after_resize(w, old_client, bRepaint != FALSE, width_changed, height_changed);
   if (sized) draw_nonclient(w);
-  if (!w->is_child() && (moved || sized) && really_visible(w)) present_all(w);
+  if (!w->is_child() && (moved || sized) && really_visible(w)) owe_present_all(w);
   bool need = w->need_size;
   send_size_and_move(hwnd, sized || need, moved || need);
   return TRUE;
 }
 
 void UpdateWindow(HWND hwnd) {
-  if (Window* w = find_window(hwnd)) win16::user::update_now(w);
+  using namespace win16::user;
+  Window* w = find_window(hwnd);
+  if (w == nullptr) return;
+  Window* t = top_level_of(w);
+  HWND top = t != nullptr ? t->hwnd : 0;
+  update_now(w);
+  // Up to date on the screen too: what the window owes goes out now.
+  if ((t = find_window(top)) != nullptr) send_unsent(t);
 }
 
 BOOL IsWindow(HWND hwnd) {

@@ -108,6 +108,9 @@ void keep_sigpipe_from_killing() {
 constexpr int kMaxRowsThroughXcb = 64;
 constexpr size_t kMaxBytesThroughXcb = 64 * 1024;
 
+constexpr const char* kBufferSizeVariable = "XLIBBUFFERSIZE";
+constexpr const char* kBufferKilobytes = "4";
+
 int clamp_extent(int v) {
   return std::clamp(v, 1, kMaxExtent);
 }
@@ -148,7 +151,15 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error) {
 
 bool X11Backend::connect(std::string* error) {
   const char* name = XDisplayName(nullptr);
+  // Xlib's request buffer (16 KB unless XLIBBUFFERSIZE says otherwise, in
+  // kilobytes) is in use page by page from the start, for good. Pictures are
+  // written past it (put_rows here, XPutImage's direct write of a large one),
+  // so 4 KB serves: a burst of requests is written in a few more steps. A
+  // size the user set is kept.
+  const bool own_buffer_size = std::getenv(kBufferSizeVariable) == nullptr;
+  if (own_buffer_size) setenv(kBufferSizeVariable, kBufferKilobytes, 0);
   m_dpy = XOpenDisplay(nullptr);
+  if (own_buffer_size) unsetenv(kBufferSizeVariable);  // not handed to programs we start
   if (m_dpy == nullptr) {
     if (name == nullptr || *name == '\0')
       *error = "cannot open the display: DISPLAY is not set";
@@ -558,6 +569,8 @@ void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect
   image.green_mask = m_visual->green_mask;
   image.blue_mask = m_visual->blue_mask;
 
+  const bool whole =
+      r.left == 0 && r.top == 0 && width == picture.width && height == picture.height;
   if (m_standard_masks) {
     if (put_rows(*win, picture, r)) return;
     // The picture's pixels are the server's: the image is the picture itself,
@@ -567,6 +580,7 @@ void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect
     image.bytes_per_line = picture.width * 4;
     image.data = reinterpret_cast<char*>(const_cast<uint32_t*>(picture.pixels));
     if (!XInitImage(&image)) return;
+    if (whole) win->whole_sent = NextRequest(m_dpy);
     XPutImage(m_dpy, win->xid, win->gc, &image, r.left, r.top, r.left, r.top, width, height);
     return;
   }
@@ -588,6 +602,7 @@ void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect
                     channel(p & 0xFF, image.blue_mask));
     }
   }
+  if (whole) win->whole_sent = NextRequest(m_dpy);
   XPutImage(m_dpy, win->xid, win->gc, &image, 0, 0, r.left, r.top, width, height);
 }
 
@@ -598,7 +613,7 @@ void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect
 // of a busier moment (a dialog's controls) are gathered by Xlib instead.
 // False when it is not done: XPutImage then sends the rectangle (and cuts
 // one that is too large).
-bool X11Backend::put_rows(const Win& win, const PixelView& picture, const IntRect& r) {
+bool X11Backend::put_rows(Win& win, const PixelView& picture, const IntRect& r) {
   if (m_written_since_flush) return false;
   const int width = r.right - r.left, height = r.bottom - r.top;
   const size_t row_bytes = static_cast<size_t>(width) * 4;
@@ -619,6 +634,7 @@ bool X11Backend::put_rows(const Win& win, const PixelView& picture, const IntRec
     XEventsQueued(m_dpy, QueuedAfterReading);  // Xlib finds the broken connection
     return true;
   }
+  if (!m_writing) m_last_written = sent;
   m_writing = true;
   xcb_put_image_request_t request{};
   request.major_opcode = XCB_PUT_IMAGE;
@@ -636,6 +652,9 @@ bool X11Backend::put_rows(const Win& win, const PixelView& picture, const IntRec
   for (int y = 0; y < height; ++y)
     parts[1 + y] = iovec{const_cast<uint32_t*>(picture.row(r.top + y) + r.left), row_bytes};
   if (xcb_writev(c, parts, 1 + height, 1) == 0) XEventsQueued(m_dpy, QueuedAfterReading);
+  ++m_last_written;
+  if (r.left == 0 && r.top == 0 && width == picture.width && height == picture.height)
+    win.whole_sent = m_last_written;
   m_written_since_flush = true;
   return true;
 }

@@ -154,6 +154,9 @@ class X11Backend final : public Backend {
     bool focus_on_map = false;      // the focus was asked for before the window was viewable
     bool has_expose = false;
     IntRect expose;  // exposed area gathered until the last Expose
+    // The request that last put the whole window's picture on the screen:
+    // an exposure the server noted before it needs no picture again.
+    uint64_t whole_sent = 0;
   };
 
   X11Backend() = default;
@@ -167,7 +170,7 @@ class X11Backend final : public Backend {
   void set_names(Window xid, const std::string& title);
   void set_icon(Window xid, const WindowParams& params);
   void move_to_wanted(Win& win);
-  bool put_rows(const Win& win, const PixelView& picture, const IntRect& r);
+  bool put_rows(Win& win, const PixelView& picture, const IntRect& r);
   void take_focus(const Win& win, Time time);
 
   // Window properties.
@@ -231,7 +234,8 @@ class X11Backend final : public Backend {
   uint64_t m_read_when_empty = UINT64_MAX;
   std::vector<uint32_t> m_image;          // reused pixel buffer for XPutImage
   unsigned long m_next_request_flushed = 0;  // Xlib's next request at the last flush
-  bool m_writing = false;  // put_rows holds the connection's write side (xcb_take_socket)
+  bool m_writing = false;       // put_rows holds the connection's write side (xcb_take_socket)
+  uint64_t m_last_written = 0;  // while it does: the last request written on it
   bool m_written_since_flush = false;  // put_rows wrote a picture since the last flush
 
   std::string m_display_name;  // as $DISPLAY named it, for messages

@@ -120,6 +120,9 @@ void X11Backend::translate(XEvent& ev) {
 }
 
 void X11Backend::on_expose(Win& win, const XExposeEvent& ev) {
+  // Noted before the server drew a whole picture sent since (a window just
+  // shown, whose picture went out with it): nothing to show again.
+  if (ev.serial < win.whole_sent) return;
   IntRect r{ev.x, ev.y, ev.x + ev.width, ev.y + ev.height};
   win.expose = win.has_expose ? unite(win.expose, r) : r;
   win.has_expose = true;
