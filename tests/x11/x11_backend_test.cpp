@@ -317,6 +317,17 @@ class X11BackendTest : public ::testing::Test {
     return b;
   }
 
+  // An unmanaged window of the observer's, mapped on top of everything.
+  Window cover(int x, int y, int w, int h) {
+    Window c = XCreateSimpleWindow(m_x, m_root, x, y, w, h, 0, 0, 0);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    XChangeWindowAttributes(m_x, c, CWOverrideRedirect, &attrs);
+    XMapRaised(m_x, c);
+    XSync(m_x, False);
+    return c;
+  }
+
   // A mapped window of a's, once it has been exposed.
   NativeWindow shown_window(int x, int y, int w, int h, const char* title = "TAVRIN") {
     NativeWindow win = m_a->create_window(params(x, y, w, h, title));
@@ -606,14 +617,9 @@ TEST_F(X11BackendTest, BuffersGrownForALargePictureAreFreedAndTheNextPictureStil
 
 TEST_F(X11BackendTest, UncoveringExposesTheCoveredPart) {
   NativeWindow w = shown_window(50, 50, 100, 80);
-  Window cover = XCreateSimpleWindow(m_x, m_root, 70, 60, 30, 20, 0, 0, 0);
-  XSetWindowAttributes attrs{};
-  attrs.override_redirect = True;
-  XChangeWindowAttributes(m_x, cover, CWOverrideRedirect, &attrs);
-  XMapRaised(m_x, cover);
-  XSync(m_x, False);
+  Window over = cover(70, 60, 30, 20);
   drain(*m_a);
-  XUnmapWindow(m_x, cover);
+  XUnmapWindow(m_x, over);
   XSync(m_x, False);
   auto ev = wait_event(*m_a, kind_is(EventKind::expose, w));
   ASSERT_TRUE(ev);
@@ -621,7 +627,7 @@ TEST_F(X11BackendTest, UncoveringExposesTheCoveredPart) {
   EXPECT_LE(ev->rect.top, 10);
   EXPECT_GE(ev->rect.right, 50);
   EXPECT_GE(ev->rect.bottom, 30);
-  XDestroyWindow(m_x, cover);
+  XDestroyWindow(m_x, over);
 }
 
 // A window shown with its whole picture (a program's first face) is not
@@ -642,13 +648,7 @@ TEST_F(X11BackendTest, AnExposureBeforeAWholePictureIsNotReported) {
     m_a->flush();
     EXPECT_EQ(exposes(w), all ? 0 : 1);
     // Covered and uncovered after the picture: exposed either way.
-    Window cover = XCreateSimpleWindow(m_x, m_root, 35, 35, 10, 10, 0, 0, 0);
-    XSetWindowAttributes attrs{};
-    attrs.override_redirect = True;
-    XChangeWindowAttributes(m_x, cover, CWOverrideRedirect, &attrs);
-    XMapRaised(m_x, cover);
-    XSync(m_x, False);
-    XDestroyWindow(m_x, cover);
+    XDestroyWindow(m_x, cover(35, 35, 10, 10));
     XSync(m_x, False);
     EXPECT_TRUE(wait_event(*m_a, kind_is(EventKind::expose, w)));
     m_a->destroy_window(w);
