@@ -17,12 +17,14 @@
 #       with Escape N times); the clock's dialog, entered again under callgrind
 #   -u  seconds the program runs under callgrind, once shown, before its window (default 3):
 #       a face whose texts take turns settles once it has drawn each twice
+#   -F  starts whose map_ms and face_ms are taken, the median reported (default 5): one
+#       start's figure moves by milliseconds with what else the machine does
 #   -o  folder for logs and screenshots     -n  label (default: the command's name)
 #   -H  print the header line only
 # $XWATCH names bench_xwatch (default: build/default/bench/bench_xwatch).
 # Columns:
-#   map_ms      launch -> its first viewable top-level window (bench_xwatch)
-#   face_ms     launch -> that window shows more than one colour (a painted face)
+#   map_ms      launch -> its first viewable top-level window (bench_xwatch), median of -F starts
+#   face_ms     launch -> that window shows more than one colour (a painted face), the same
 #   rss_kb      resident memory 5 s after launch (or once in STATE, if later);
 #               pss_kb, priv_kb (private clean + dirty) from smaps_rollup
 #   cpu_ms_min  on-CPU time per minute of the program (schedstat, all threads)
@@ -40,15 +42,15 @@
 # ticks in it as it lasts seconds; the callgrind window also holds no minute change (which draws
 # more than a plain second, for the clock and its peers alike).
 set -u
-WIN_S=60 CG_S=10 SYS_S=20 PH_S=0 SETTLE_S=3 PROC="" STATE=closed OUT="$(dirname "$0")/out" NAME=""
+WIN_S=60 CG_S=10 SYS_S=20 PH_S=0 SETTLE_S=3 STARTS=5 PROC="" STATE=closed OUT="$(dirname "$0")/out" NAME=""
 XWATCH=${XWATCH:-$(dirname "$0")/../build/default/bench/bench_xwatch}
 HEADER="name	map_ms	face_ms	rss_kb	pss_kb	priv_kb	cpu_ms_min	x_ms_min	wake_per_s	cs_per_s	ir_per_s"
 HEADER+="	sys_per_min	ticks	ir_per_tick	phase_ms	phase_worst_ms"
-while getopts "w:c:S:P:p:s:u:o:n:H" o; do
+while getopts "w:c:S:P:p:s:u:F:o:n:H" o; do
   case "$o" in
     w) WIN_S=$OPTARG ;; c) CG_S=$OPTARG ;; S) SYS_S=$OPTARG ;; P) PH_S=$OPTARG ;; p) PROC=$OPTARG ;;
-    s) STATE=$OPTARG ;; u) SETTLE_S=$OPTARG ;; o) OUT=$OPTARG ;; n) NAME=$OPTARG ;;
-    H) echo "$HEADER"; exit 0 ;; *) sed -n '2,47p' "$0" >&2; exit 2 ;;
+    s) STATE=$OPTARG ;; u) SETTLE_S=$OPTARG ;; F) STARTS=$OPTARG ;; o) OUT=$OPTARG ;; n) NAME=$OPTARG ;;
+    H) echo "$HEADER"; exit 0 ;; *) sed -n '2,49p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -132,22 +134,27 @@ stop() {
 }
 
 
-# The first face: bench_xwatch listens before the program starts.
-WATCH=$(mktemp)
-"$XWATCH" windows 1 20 >"$WATCH" &
-XW=$!
-for _ in $(seq 200); do grep -q '^ready' "$WATCH" && break; sleep 0.01; done
-t0=$EPOCHREALTIME
-"$@" >>"$LOG" 2>&1 &
-PID=$!
-trap 'stop $PID; stop ${CG:-}; stop ${XW:-}; rm -f "$WATCH"' EXIT
-wait "$XW"; XW=""
-since() { awk -v t0="$t0" -v what="$1" '$1 == what { printf "%.1f", ($2 - t0) * 1000; exit }' "$WATCH"; }
-MAP=$(since map) FACE=$(since face)
-win=$(awk '$1 == "map" { print $3; exit }' "$WATCH")
+# The first face: bench_xwatch listens before the program starts. start
+# launches it so, noting the times in MAPS and FACES; the last start stays.
+WATCH=$(mktemp) MAPS="" FACES=""
+trap 'stop ${PID:-}; stop ${CG:-}; stop ${XW:-}; rm -f "$WATCH"' EXIT
+start() {
+  "$XWATCH" windows 1 20 >"$WATCH" &
+  XW=$!
+  for _ in $(seq 200); do grep -q '^ready' "$WATCH" && break; sleep 0.01; done
+  t0=$EPOCHREALTIME
+  "$@" >>"$LOG" 2>&1 &
+  PID=$!
+  wait "$XW"; XW=""
+  since() { awk -v t0="$t0" -v what="$1" '$1 == what { printf "%.1f", ($2 - t0) * 1000; exit }' "$WATCH"; }
+  MAPS+=" $(since map)" FACES+=" $(since face)"
+  win=$(awk '$1 == "map" { print $3; exit }' "$WATCH")
+}
+median() { echo "$@" | tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : "NA" }'; }
+for _ in $(seq $((STARTS - 1))); do start "$@"; stop "$PID"; done
+start "$@"
 rm -f "$WATCH"
-[ -n "$MAP" ] || MAP=NA
-[ -n "$FACE" ] || FACE=NA
+MAP=$(median $MAPS) FACE=$(median $FACES)
 [ -n "$win" ] && { enter_state "$win" 20 || win=""; }
 sleep $(awk -v now="$EPOCHREALTIME" -v t0="$t0" 'BEGIN { t = t0 + 5 - now; print (t > 0 ? t : 0) }')
 RSS=$(awk '/^VmRSS/ { print $2 }' /proc/$PID/status 2>/dev/null)
