@@ -197,15 +197,18 @@ void owe_present(Window* top, const RECT& surface_rect) {
 void send_unsent(Window* top) {
   RECT r = top->unsent;
   if (rect_empty(r)) return;
-  top->unsent = RECT{0, 0, 0, 0};  // kept in State::unsent until the next sleep
+  top->unsent = RECT{0, 0, 0, 0};
+  std::vector<HWND>& list = state().unsent;
+  list.erase(std::remove(list.begin(), list.end(), top->hwnd), list.end());
   present(top, r);
 }
 
 void send_unsent() {
-  std::vector<HWND>& list = state().unsent;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (Window* top = find_window(list[i])) send_unsent(top);
-  list.clear();
+  if (state().unsent.empty()) return;  // the clock's every tick
+  std::vector<HWND> list;
+  list.swap(state().unsent);
+  for (HWND hwnd : list)
+    if (Window* top = find_window(hwnd)) send_unsent(top);
 }
 
 bool pack_idle_surfaces() {
