@@ -152,7 +152,7 @@ std::unique_ptr<X11Backend> X11Backend::open(std::string* error) {
 bool X11Backend::connect(std::string* error) {
   const char* name = XDisplayName(nullptr);
   // Xlib's request buffer (16 KB unless XLIBBUFFERSIZE says otherwise, in
-  // kilobytes) is in use page by page from the start, for good. Pictures are
+  // kilobytes) has every page in use soon after the start, for good. Pictures are
   // written past it (put_rows here, XPutImage's direct write of a large one),
   // so 4 KB serves: a burst of requests is written in a few more steps. A
   // size the user set is kept.
