@@ -176,10 +176,6 @@ void present(Window* top, const RECT& surface_rect) {
   // sleeps: one flush for all that a message drew.
 }
 
-void present_all(Window* top) {
-  present(top, RECT{0, 0, top->surface.width, top->surface.height});
-}
-
 void owe_present_all(Window* top) {
   owe_present(top, RECT{0, 0, top->surface.width, top->surface.height});
 }

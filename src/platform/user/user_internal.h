@@ -307,7 +307,6 @@ void present(Window* top, const RECT& surface_rect);
 // over the last sleeps; called once before each sleep of the message loop.
 // Gives whether any was packed (its pixels' memory can go back).
 bool pack_idle_surfaces();
-void present_all(Window* top);
 // Puts a rectangle of a top-level window's surface on the screen before the
 // message loop next sleeps, with all else drawn there until then: a window
 // shown, resized or exposed is painted before that, and shows its finished

@@ -572,7 +572,7 @@ void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect
   const bool whole =
       r.left == 0 && r.top == 0 && width == picture.width && height == picture.height;
   if (m_standard_masks) {
-    if (put_rows(*win, picture, r)) return;
+    if (put_rows(*win, picture, r, whole)) return;
     // The picture's pixels are the server's: the image is the picture itself,
     // and only the rectangle asked for is sent.
     image.width = picture.width;
@@ -612,8 +612,8 @@ void X11Backend::present(NativeWindow w, const PixelView& picture, const IntRect
 // reads the display after writing). One such write per flush: the pictures
 // of a busier moment (a dialog's controls) are gathered by Xlib instead.
 // False when it is not done: XPutImage then sends the rectangle (and cuts
-// one that is too large).
-bool X11Backend::put_rows(Win& win, const PixelView& picture, const IntRect& r) {
+// one that is too large). whole: the rectangle is all of the picture.
+bool X11Backend::put_rows(Win& win, const PixelView& picture, const IntRect& r, bool whole) {
   if (m_written_since_flush) return false;
   const int width = r.right - r.left, height = r.bottom - r.top;
   const size_t row_bytes = static_cast<size_t>(width) * 4;
@@ -653,8 +653,7 @@ bool X11Backend::put_rows(Win& win, const PixelView& picture, const IntRect& r) 
     parts[1 + y] = iovec{const_cast<uint32_t*>(picture.row(r.top + y) + r.left), row_bytes};
   if (xcb_writev(c, parts, 1 + height, 1) == 0) XEventsQueued(m_dpy, QueuedAfterReading);
   ++m_last_written;
-  if (r.left == 0 && r.top == 0 && width == picture.width && height == picture.height)
-    win.whole_sent = m_last_written;
+  if (whole) win.whole_sent = m_last_written;
   m_written_since_flush = true;
   return true;
 }

@@ -170,7 +170,7 @@ class X11Backend final : public Backend {
   void set_names(Window xid, const std::string& title);
   void set_icon(Window xid, const WindowParams& params);
   void move_to_wanted(Win& win);
-  bool put_rows(Win& win, const PixelView& picture, const IntRect& r);
+  bool put_rows(Win& win, const PixelView& picture, const IntRect& r, bool whole);
   void take_focus(const Win& win, Time time);
 
   // Window properties.
