@@ -59,78 +59,12 @@ shift $((OPTIND - 1))
 mkdir -p "$OUT"
 LOG="$OUT/$NAME.log"; : >"$LOG"
 
-ms_now() { echo $(( ${EPOCHREALTIME/./} / 1000 )); }
-sched_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
-switches() {  # "voluntary involuntary"
-  cat /proc/"$1"/task/*/status 2>/dev/null |
-    awk '/^voluntary_ctxt/ { v += $2 } /^nonvoluntary_ctxt/ { n += $2 } END { print v + 0, n + 0 }'
-}
-toplevels() { xdotool search --maxdepth 1 --onlyvisible --name '' 2>/dev/null | sort; }
-xserver() { local d=${DISPLAY#:}; d=${d%%.*}; tr -dc 0-9 <"/tmp/.X$d-lock" 2>/dev/null; }
-
-# new_window PID BEFORE DEADLINE_MS: the first new viewable window bigger than 2x2.
-new_window() {
-  local w
-  while [ "$(ms_now)" -lt "$3" ]; do
-    kill -0 "$1" 2>/dev/null || return 1
-    for w in $(comm -13 <(echo "$2") <(toplevels)); do
-      eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
-      [ "${WIDTH:-0}" -gt 2 ] && [ "${HEIGHT:-0}" -gt 2 ] && { echo "$w"; return 0; }
-    done
-  done
-  return 1
-}
-# sleep_to_half [SECONDS]: sleeps until half a second past a wall-clock
-# second, at least SECONDS (default 0) from now.
-sleep_to_half() {
-  awk -v now="$EPOCHREALTIME" -v at="${1:-0}" 'BEGIN {
-    t = now + at; w = int(t) + 0.5; if (w < t) w += 1; printf "%.6f\n", w - now }' | xargs sleep
-}
+. "$(dirname "$0")/lib.sh"
 # no_minute_within SECONDS: waits, if need be, so that the next SECONDS + 2
 # hold no minute change.
 no_minute_within() {
   local s=$((10#$(date +%S)))
   [ $((s + $1 + 2)) -lt 60 ] || sleep $((61 - s))
-}
-
-# The clock's Setup dialog: opened by a right-button release on its face,
-# closed with Escape. wait_setup SECONDS [gone] waits for it to be on screen,
-# or gone.
-SETUP_TITLE="Tavrin Clock Setup"
-wait_setup() {
-  local end=$(( $(ms_now) + $1 * 1000 )) w
-  while [ "$(ms_now)" -lt "$end" ]; do
-    w=$(xdotool search --onlyvisible --name "^$SETUP_TITLE\$" 2>/dev/null)
-    if [ "${2:-}" = gone ]; then [ -z "$w" ] && return 0; else [ -n "$w" ] && return 0; fi
-    sleep 0.02
-  done
-  echo "measure.sh: the Setup dialog did not ${2:+go}${2:-open}" >&2
-  return 1
-}
-open_setup() {  # WIN TIMEOUT_S
-  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-  wait_setup "$2"
-}
-# enter_state WIN TIMEOUT_S: the dialog state asked for with -s.
-enter_state() {
-  case "$STATE" in
-    closed) ;;
-    open) open_setup "$1" "$2" ;;
-    cycled:*)
-      for _ in $(seq "${STATE#cycled:}"); do
-        open_setup "$1" "$2" || return 1
-        xdotool key Escape
-        wait_setup "$2" gone || return 1
-      done ;;
-    *) echo "measure.sh: unknown state $STATE" >&2; return 1 ;;
-  esac
-}
-
-stop() {
-  [ -n "${1:-}" ] || return 0
-  kill "$1" 2>/dev/null; for _ in $(seq 30); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$1" 2>/dev/null; wait "$1" 2>/dev/null
 }
 
 
