@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # goals.sh RUNDIR... - whether the clock's goals hold, from one or more runs of
-# bench/run.sh (each RUNDIR holds its results.tsv, clones.tsv and states.tsv).
+# bench/run.sh (each RUNDIR holds its results.tsv and clones.tsv).
 #
 # One row per goal: the ratio of each run (the clock's figure over the peer's,
 # or over the limit for a figure with a fixed limit), the worst of them, the
@@ -29,17 +29,14 @@ tick phase median, × 2 ms|results|tavrin|phase_ms|=2|1.0|goal
 tick phase worst, × 10 ms|results|tavrin|phase_worst_ms|=10|1.0|goal'
 for state in open:"Setup open" cycled:"after 100 Setup openings"; do
   row=tavrin-${state%%:*} what=${state#*:}
-  # CPU time from the copies measured side by side (states.sh), the rest from results.
-  for f in "instructions per tick|results|ir_per_tick" "CPU per minute|states|cpu_ms_min" \
-           "wake-ups per second|results|wake_per_s" "resident memory|results|rss_kb" \
-           "tick phase median|results|phase_ms" "tick phase worst|results|phase_worst_ms"; do
-    IFS='|' read -r label table col <<<"$f"
-    GOALS+=$'\n'"$what: $label, × closed|$table|$row|$col|tavrin|1.1|goal"
+  for f in "instructions per tick|ir_per_tick" "CPU per minute|cpu_ms_min" "wake-ups per second|wake_per_s" \
+           "resident memory|rss_kb" "tick phase median|phase_ms" "tick phase worst|phase_worst_ms"; do
+    GOALS+=$'\n'"$what: ${f%%|*}, × closed|results|$row|${f#*|}|tavrin|1.1|goal"
   done
 done
 
 for d in "$@"; do
-  for t in results clones states; do
+  for t in results clones; do
     [ -s "$d/$t.tsv" ] && awk -F'\t' -v run="$d" -v t="$t" \
       'NR == 1 { for (i = 1; i <= NF; i++) c[i] = $i; next }
        { for (i = 2; i <= NF; i++) print "V\t" run "\t" t "\t" $1 "\t" c[i] "\t" $i }' "$d/$t.tsv"

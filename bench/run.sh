@@ -1,27 +1,25 @@
 #!/usr/bin/env bash
 # run.sh - the clock side by side with its peers, in one run, as ratios.
 #
-#   bench/run.sh [-w SECONDS] [-c SECONDS] [-S SECONDS] [-P SECONDS] [-T SECONDS] [-N CLONES] [-D CYCLES]
-#                [-r RUNS] [-q]
+#   bench/run.sh [-w SECONDS] [-c SECONDS] [-S SECONDS] [-P SECONDS] [-N CLONES] [-D CYCLES] [-r RUNS] [-q]
 #   -w CPU window per program (default 60)   -c callgrind window (default 10)
-#   -T CPU window of the clock's dialog states side by side (states.sh; default 180)
 #   -S system call window (default 20)       -P tick phase window (default 30)
 #   -N copies for the clone test (default 20)
 #   -D Setup openings before the "cycled" row (default 100)
 #   -r runs, each measuring everything anew (default 1); the goals table gives
 #      each run's ratio and the worst
-#   -q quick: -w 15 -c 5 -S 10 -P 10 -T 30
+#   -q quick: -w 15 -c 5 -S 10 -P 10
 # Each program gets a fresh Xvfb of its own. Results go to bench/out/<date>/
-# (with -r, to its 1/, 2/, ...): results.tsv, clones.tsv, states.tsv, pass.tsv; and
+# (with -r, to its 1/, 2/, ...): results.tsv, clones.tsv, pass.tsv; and
 # summary.md (also printed) with the goals first (bench/goals.sh).
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
 ROOT="$(cd "$HERE/.." && pwd)"
-W=60 C=10 S=20 P=30 T=180 N=20 D=100 R=1
-while getopts "w:c:S:P:T:N:D:r:q" o; do
+W=60 C=10 S=20 P=30 N=20 D=100 R=1
+while getopts "w:c:S:P:N:D:r:q" o; do
   case "$o" in
-    w) W=$OPTARG ;; c) C=$OPTARG ;; S) S=$OPTARG ;; P) P=$OPTARG ;; T) T=$OPTARG ;; N) N=$OPTARG ;;
-    D) D=$OPTARG ;; r) R=$OPTARG ;; q) W=15 C=5 S=10 P=10 T=30 ;; *) sed -n '2,17p' "$0" >&2; exit 2 ;;
+    w) W=$OPTARG ;; c) C=$OPTARG ;; S) S=$OPTARG ;; P) P=$OPTARG ;; N) N=$OPTARG ;; D) D=$OPTARG ;;
+    r) R=$OPTARG ;; q) W=15 C=5 S=10 P=10 ;; *) sed -n '2,15p' "$0" >&2; exit 2 ;;
   esac
 done
 "$ROOT/scripts/deps.sh" bench
@@ -53,9 +51,6 @@ one_run() {
     run_one tavrin-resources "$res" "${CLOCK[@]}" -u 20 -- "$TAV"
   run_one tavrin-open "$plain" "${CLOCK[@]}" -s open -- "$TAV"
   run_one tavrin-cycled "$plain" "${CLOCK[@]}" -s "cycled:$D" -- "$TAV"
-  echo "$(date +%T) the dialog's states side by side" >&2
-  "$HERE/states.sh" -w "$T" -D "$D" -o "$OUT" -- "$TAV" >"$OUT/states.tsv" ||
-    echo "$(date +%T) the states side by side could not be measured" >&2
   run_one xclock "$plain" -- xclock -digital -update 1
   run_one dclock "$plain" -- dclock -seconds
   run_one wmclock "$plain" -- wmclock

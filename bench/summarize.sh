@@ -45,10 +45,6 @@ for D in "$@"; do
   echo "## Clones"; echo
   table "$D/clones.tsv"; echo
   ratios "$D/clones.tsv" tavrin start_ms priv_first_kb priv_clone_kb dirty_clone_kb rss_total_kb; echo
-  if [ -s "$D/states.tsv" ]; then
-    echo "## The Setup dialog's states, measured side by side"; echo
-    table "$D/states.tsv"; echo
-  fi
   if [ -s "$D/pass.tsv" ]; then
     echo "## One pass of the face painter"; echo
     table "$D/pass.tsv"; echo
