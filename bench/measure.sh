@@ -2,12 +2,13 @@
 # measure.sh - what a user feels of one X11 clock program, as one TSV line.
 #
 #   bench/measure.sh [-w SECONDS] [-c SECONDS] [-S SECONDS] [-P SECONDS] [-p PROC] [-s STATE]
-#                    [-u SECONDS] [-o DIR] [-n NAME] [-H] -- COMMAND [ARGS...]
+#                    [-u SECONDS] [-F STARTS] [-K PROCESSES] [-o DIR] [-n NAME] [-H] -- COMMAND [ARGS...]
 #
 # Runs on $DISPLAY, which should be a dedicated Xvfb with no other clients so
 # that the X server's CPU is the program's doing ($XSERVER_PID names the
 # server's process; else it is read from the display's lock file).
-#   -w  CPU window, seconds (default 60)    -c  callgrind window, seconds (default 10, 0 = skip)
+#   -w  CPU window, seconds (default 60), shared out among the -K processes
+#   -c  callgrind window, seconds (default 10, 0 = skip)
 #   -S  system call window, seconds (strace -c -f; default 20, 0 = skip)
 #   -P  tick phase window, seconds (default 0 = skip)
 #   -p  the procedure whose calls are the program's ticks (callgrind's count of
@@ -19,6 +20,10 @@
 #       a face whose texts take turns settles once it has drawn each twice
 #   -F  starts whose map_ms and face_ms are taken, the median reported (default 5): one
 #       start's figure moves by milliseconds with what else the machine does
+#   -K  of those starts, the last K (default 5, at most -F) are each measured for
+#       SECONDS / K of the CPU window (at least 5 s), one after another, and the
+#       median over them reported: one process's CPU time carries an offset of
+#       its own (where it runs, what it shares caches with) of up to half again
 #   -o  folder for logs and screenshots     -n  label (default: the command's name)
 #   -H  print the header line only
 # $XWATCH names bench_xwatch (default: build/default/bench/bench_xwatch).
@@ -27,10 +32,10 @@
 #   face_ms     launch -> that window shows more than one colour (a painted face), the same
 #   rss_kb      resident memory 5 s after launch (or once in STATE, if later);
 #               pss_kb, priv_kb (private clean + dirty) from smaps_rollup
-#   cpu_ms_min  on-CPU time per minute of the program (schedstat, all threads)
-#   x_ms_min    on-CPU time per minute of the X server over the same window
-#   wake_per_s  voluntary context switches per second (sleeps ended: wake-ups)
-#   cs_per_s    all context switches per second
+#   cpu_ms_min  on-CPU time per minute of the program (schedstat, all threads), median of -K
+#   x_ms_min    on-CPU time per minute of the X server over the same windows, median
+#   wake_per_s  voluntary context switches per second (sleeps ended: wake-ups), median
+#   cs_per_s    all context switches per second, median
 #   ir_per_s    instructions per second in steady state (callgrind)
 #   sys_per_min system calls per minute, all threads (strace -c -f, own window)
 #   ticks       ticks in the callgrind window: calls of PROC, else its seconds
@@ -42,15 +47,16 @@
 # ticks in it as it lasts seconds; the callgrind window also holds no minute change (which draws
 # more than a plain second, for the clock and its peers alike).
 set -u
-WIN_S=60 CG_S=10 SYS_S=20 PH_S=0 SETTLE_S=3 STARTS=5 PROC="" STATE=closed OUT="$(dirname "$0")/out" NAME=""
+WIN_S=60 CG_S=10 SYS_S=20 PH_S=0 SETTLE_S=3 STARTS=5 MEASURED=5 PROC="" STATE=closed OUT="$(dirname "$0")/out" NAME=""
 XWATCH=${XWATCH:-$(dirname "$0")/../build/default/bench/bench_xwatch}
 HEADER="name	map_ms	face_ms	rss_kb	pss_kb	priv_kb	cpu_ms_min	x_ms_min	wake_per_s	cs_per_s	ir_per_s"
 HEADER+="	sys_per_min	ticks	ir_per_tick	phase_ms	phase_worst_ms"
-while getopts "w:c:S:P:p:s:u:F:o:n:H" o; do
+while getopts "w:c:S:P:p:s:u:F:K:o:n:H" o; do
   case "$o" in
     w) WIN_S=$OPTARG ;; c) CG_S=$OPTARG ;; S) SYS_S=$OPTARG ;; P) PH_S=$OPTARG ;; p) PROC=$OPTARG ;;
-    s) STATE=$OPTARG ;; u) SETTLE_S=$OPTARG ;; F) STARTS=$OPTARG ;; o) OUT=$OPTARG ;; n) NAME=$OPTARG ;;
-    H) echo "$HEADER"; exit 0 ;; *) sed -n '2,49p' "$0" >&2; exit 2 ;;
+    s) STATE=$OPTARG ;; u) SETTLE_S=$OPTARG ;; F) STARTS=$OPTARG ;; K) MEASURED=$OPTARG ;;
+    o) OUT=$OPTARG ;; n) NAME=$OPTARG ;;
+    H) echo "$HEADER"; exit 0 ;; *) sed -n '2,48p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -85,26 +91,44 @@ start() {
   win=$(awk '$1 == "map" { print $3; exit }' "$WATCH")
 }
 median() { echo "$@" | tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : "NA" }'; }
-for _ in $(seq $((STARTS - 1))); do start "$@"; stop "$PID"; done
-start "$@"
-rm -f "$WATCH"
-MAP=$(median $MAPS) FACE=$(median $FACES)
-[ -n "$win" ] && { enter_state "$win" 20 || win=""; }
-sleep $(awk -v now="$EPOCHREALTIME" -v t0="$t0" 'BEGIN { t = t0 + 5 - now; print (t > 0 ? t : 0) }')
-RSS=$(awk '/^VmRSS/ { print $2 }' /proc/$PID/status 2>/dev/null)
-read -r PSS PRIV < <(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { q += $2 } END { print p + 0, q + 0 }' \
-  /proc/$PID/smaps_rollup 2>/dev/null)
-[ "$win" ] && import -display "$DISPLAY" -window "$win" "$OUT/$NAME.png" 2>>"$LOG"
-
+[ "$MEASURED" -le "$STARTS" ] || MEASURED=$STARTS
+[ "$MEASURED" -ge 1 ] || MEASURED=1
+PER_S=$((WIN_S / MEASURED)); [ "$PER_S" -ge 5 ] || PER_S=5
 XS=${XSERVER_PID:-$(xserver)}
 [ -n "$XS" ] || echo "measure.sh: X server process unknown" >&2
-sleep_to_half
-s0=$(sched_ns $PID); x0=$(sched_ns "$XS"); read -r v0 n0 < <(switches $PID); w0=$(ms_now)
-sleep_to_half "$((WIN_S - 1))"
-s1=$(sched_ns $PID); x1=$(sched_ns "$XS"); read -r v1 n1 < <(switches $PID); w1=$(ms_now)
-read -r CPU XCPU WAKE CS < <(awk -v el=$((w1 - w0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) \
-  -v v=$((v1 - v0)) -v n=$((n1 - n0)) 'BEGIN {
-    m = el / 60000; printf "%.2f %.2f %.2f %.2f\n", s / 1e6 / m, x / 1e6 / m, v / (el / 1000), (v + n) / (el / 1000) }')
+# cpu_window: the running start's CPU window, in its state, after its first
+# 5 s (the last start's memory is read then); its figures join the lists.
+CPUS="" XCPUS="" WAKES="" CSS=""
+cpu_window() {
+  [ -n "$win" ] && { enter_state "$win" 20 || win=""; }
+  sleep $(awk -v now="$EPOCHREALTIME" -v t0="$t0" 'BEGIN { t = t0 + 5 - now; print (t > 0 ? t : 0) }')
+  if [ "$1" = last ]; then
+    RSS=$(awk '/^VmRSS/ { print $2 }' /proc/$PID/status 2>/dev/null)
+    read -r PSS PRIV < <(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { q += $2 } END { print p + 0, q + 0 }' \
+      /proc/$PID/smaps_rollup 2>/dev/null)
+    [ "$win" ] && import -display "$DISPLAY" -window "$win" "$OUT/$NAME.png" 2>>"$LOG"
+  fi
+  sleep_to_half
+  s0=$(sched_ns $PID); x0=$(sched_ns "$XS"); read -r v0 n0 < <(switches $PID); w0=$(ms_now)
+  sleep_to_half "$((PER_S - 1))"
+  s1=$(sched_ns $PID); x1=$(sched_ns "$XS"); read -r v1 n1 < <(switches $PID); w1=$(ms_now)
+  read -r c x w n < <(awk -v el=$((w1 - w0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) \
+    -v v=$((v1 - v0)) -v n=$((n1 - n0)) 'BEGIN {
+      m = el / 60000; printf "%.2f %.2f %.2f %.2f\n", s / 1e6 / m, x / 1e6 / m, v / (el / 1000), (v + n) / (el / 1000) }')
+  CPUS+=" $c" XCPUS+=" $x" WAKES+=" $w" CSS+=" $n"
+  echo "$NAME cpu window: $c ms/min, X $x, wake-ups $w/s" >>"$LOG"
+}
+for i in $(seq "$STARTS"); do
+  start "$@"
+  if [ "$i" -lt "$STARTS" ]; then
+    [ "$i" -gt $((STARTS - MEASURED)) ] && cpu_window other
+    stop "$PID"
+  fi
+done
+rm -f "$WATCH"
+MAP=$(median $MAPS) FACE=$(median $FACES)
+cpu_window last
+CPU=$(median $CPUS) XCPU=$(median $XCPUS) WAKE=$(median $WAKES) CS=$(median $CSS)
 
 # The tick phase, then the system calls (strace slows what it traces, so last).
 PH=NA PHW=NA
