@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # goals.sh RUNDIR... - whether the clock's goals hold, from one or more runs of
-# bench/run.sh (each RUNDIR holds its results.tsv and clones.tsv).
+# bench/run.sh (each RUNDIR holds its results.tsv, clones.tsv and states.tsv).
 #
 # One row per goal: the ratio of each run (the clock's figure over the peer's,
 # or over the limit for a figure with a fixed limit), the worst of them, the
@@ -27,16 +27,23 @@ system calls per minute, × best peer|results|tavrin|sys_per_min|best|1.0|goal
 wake-ups per second, × best peer|results|tavrin|wake_per_s|best|1.0|goal
 tick phase median, × 2 ms|results|tavrin|phase_ms|=2|1.0|goal
 tick phase worst, × 10 ms|results|tavrin|phase_worst_ms|=10|1.0|goal'
+# The dialog's CPU and tick phase goals compare one process with itself
+# (states.sh: closed and open windows in turn); the same figures from
+# separate processes, one after the other, are shown beside them for
+# information.
 for state in open:"Setup open" cycled:"after 100 Setup openings"; do
   row=tavrin-${state%%:*} what=${state#*:}
-  for f in "instructions per tick|ir_per_tick" "CPU per minute|cpu_ms_min" "wake-ups per second|wake_per_s" \
-           "resident memory|rss_kb" "tick phase median|phase_ms" "tick phase worst|phase_worst_ms"; do
+  for f in "instructions per tick|ir_per_tick" "wake-ups per second|wake_per_s" "resident memory|rss_kb"; do
     GOALS+=$'\n'"$what: ${f%%|*}, × closed|results|$row|${f#*|}|tavrin|1.1|goal"
+  done
+  for f in "CPU per minute|cpu_ms_min" "tick phase median|phase_ms" "tick phase worst|phase_worst_ms"; do
+    GOALS+=$'\n'"$what: ${f%%|*}, × closed, in one process|states|${state%%:*}|${f#*|}|closed|1.1|goal"
+    GOALS+=$'\n'"$what: ${f%%|*}, × closed, separate processes|results|$row|${f#*|}|tavrin|-|info"
   done
 done
 
 for d in "$@"; do
-  for t in results clones; do
+  for t in results clones states; do
     [ -s "$d/$t.tsv" ] && awk -F'\t' -v run="$d" -v t="$t" \
       'NR == 1 { for (i = 1; i <= NF; i++) c[i] = $i; next }
        { for (i = 2; i <= NF; i++) print "V\t" run "\t" t "\t" $1 "\t" c[i] "\t" $i }' "$d/$t.tsv"

@@ -10,7 +10,7 @@
 #      each run's ratio and the worst
 #   -q quick: -w 15 -c 5 -S 10 -P 10
 # Each program gets a fresh Xvfb of its own. Results go to bench/out/<date>/
-# (with -r, to its 1/, 2/, ...): results.tsv, clones.tsv, pass.tsv; and
+# (with -r, to its 1/, 2/, ...): results.tsv, states.tsv, clones.tsv, pass.tsv; and
 # summary.md (also printed) with the goals first (bench/goals.sh).
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -55,6 +55,11 @@ one_run() {
   run_one dclock "$plain" -- dclock -seconds
   run_one wmclock "$plain" -- wmclock
   run_one conky "$plain" -- conky -c "$HERE/conky.conf"
+
+  echo "$(date +%T) dialog states" >&2
+  "$HERE/states.sh" -H >"$OUT/states.tsv"
+  WINDIR=$plain on_xvfb "$HERE/states.sh" -w "$(( W / 5 > 5 ? W / 5 : 5 ))" -P "$P" -D "$D" -o "$OUT" -- "$TAV" \
+    >>"$OUT/states.tsv"
 
   "$HERE/clones.sh" -H >"$OUT/clones.tsv"
   echo "$(date +%T) clones" >&2

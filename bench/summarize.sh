@@ -42,6 +42,10 @@ for D in "$@"; do
     ir_per_tick; echo
   echo "With both readings on (the row tavrin is the same clock without them):"; echo
   ratios "$D/results.tsv" tavrin-resources cpu_ms_min x_ms_min wake_per_s sys_per_min ir_per_tick rss_kb; echo
+  if [ -s "$D/states.tsv" ]; then
+    echo "## The Setup dialog's states, one process (states.sh)"; echo
+    table "$D/states.tsv"; echo
+  fi
   echo "## Clones"; echo
   table "$D/clones.tsv"; echo
   ratios "$D/clones.tsv" tavrin start_ms priv_first_kb priv_clone_kb dirty_clone_kb rss_total_kb; echo
