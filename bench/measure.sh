@@ -90,7 +90,6 @@ start() {
   MAPS+=" $(since map)" FACES+=" $(since face)"
   win=$(awk '$1 == "map" { print $3; exit }' "$WATCH")
 }
-median() { echo "$@" | tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : "NA" }'; }
 [ "$MEASURED" -le "$STARTS" ] || MEASURED=$STARTS
 [ "$MEASURED" -ge 1 ] || MEASURED=1
 PER_S=$((WIN_S / MEASURED)); [ "$PER_S" -ge 5 ] || PER_S=5
@@ -108,13 +107,7 @@ cpu_window() {
       /proc/$PID/smaps_rollup 2>/dev/null)
     [ "$win" ] && import -display "$DISPLAY" -window "$win" "$OUT/$NAME.png" 2>>"$LOG"
   fi
-  sleep_to_half
-  s0=$(sched_ns $PID); x0=$(sched_ns "$XS"); read -r v0 n0 < <(switches $PID); w0=$(ms_now)
-  sleep_to_half "$((PER_S - 1))"
-  s1=$(sched_ns $PID); x1=$(sched_ns "$XS"); read -r v1 n1 < <(switches $PID); w1=$(ms_now)
-  read -r c x w n < <(awk -v el=$((w1 - w0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) \
-    -v v=$((v1 - v0)) -v n=$((n1 - n0)) 'BEGIN {
-      m = el / 60000; printf "%.2f %.2f %.2f %.2f\n", s / 1e6 / m, x / 1e6 / m, v / (el / 1000), (v + n) / (el / 1000) }')
+  read -r c x w n < <(cpu_sample "$PID" "$XS" "$PER_S")
   CPUS+=" $c" XCPUS+=" $x" WAKES+=" $w" CSS+=" $n"
   echo "$NAME cpu window: $c ms/min, X $x, wake-ups $w/s" >>"$LOG"
 }

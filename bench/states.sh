@@ -50,13 +50,8 @@ sleep 5
 # that state's lists.
 declare -A CPU XCPU WAKE COUNT PH PHW PCOUNT
 cpu_window() {
-  sleep_to_half
-  local s0 x0 v0 n0 w0 s1 x1 v1 n1 w1 c x w
-  s0=$(sched_ns $PID); x0=$(sched_ns "$XS"); read -r v0 n0 < <(switches $PID); w0=$(ms_now)
-  sleep_to_half "$((WIN_S - 1))"
-  s1=$(sched_ns $PID); x1=$(sched_ns "$XS"); read -r v1 n1 < <(switches $PID); w1=$(ms_now)
-  read -r c x w < <(awk -v el=$((w1 - w0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) -v v=$((v1 - v0)) 'BEGIN {
-    m = el / 60000; printf "%.2f %.2f %.2f\n", s / 1e6 / m, x / 1e6 / m, v / (el / 1000) }')
+  local c x w
+  read -r c x w _ < <(cpu_sample "$PID" "$XS" "$WIN_S")
   CPU[$1]+=" $c" XCPU[$1]+=" $x" WAKE[$1]+=" $w" COUNT[$1]=$(( ${COUNT[$1]:-0} + 1 ))
   echo "$1 cpu window: $c ms/min, X $x, wake-ups $w/s" >>"$LOG"
 }
@@ -87,7 +82,6 @@ sleep 1
 for _ in $(seq "$PAIRS"); do cpu_window cycled; done
 [ "$PH_S" != 0 ] && for _ in $(seq "$PAIRS"); do phase_window cycled; done
 
-median() { echo "$@" | tr ' ' '\n' | grep -v '^NA$' | grep . | sort -g | awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : "NA" }'; }
 for s in closed open cycled; do
   printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$s" "$(median ${CPU[$s]})" "$(median ${XCPU[$s]})" \
     "$(median ${WAKE[$s]})" "${COUNT[$s]:-0}" "$(median ${PH[$s]:-})" "$(median ${PHW[$s]:-})" "${PCOUNT[$s]:-0}"
