@@ -5,7 +5,7 @@
 #   bench/states.sh [-w SECONDS] [-P SECONDS] [-r PAIRS] [-D CYCLES] [-o DIR] [-H] -- CLOCK [ARGS...]
 #   -w  each CPU window, seconds (default 12)
 #   -P  each tick phase window, seconds (default 10; 0 = none)
-#   -r  closed and open windows taken in turn, pairs of each kind (default 5);
+#   -r  closed and open windows taken in turn, pairs of each kind (default 9);
 #       as many windows of each kind after the openings
 #   -D  openings before the last windows, these pairs' included (default 100)
 #   -o  folder for the log                -H  print the header line only
@@ -19,9 +19,13 @@
 # differ by up to a tenth from how fast the machine is that minute and from
 # each process's own offset; here one process takes them, the closed and open
 # windows in turn, so both cancel out of the ratio. The cycled windows follow
-# the openings, a minute or two after the closed ones.
+# the openings, a minute or two after the closed ones. A phase window's worst
+# is one late second in ten, set by the machine (a wake-up or the server's
+# reply held back now and then, the clock's own path the same in both
+# states); nine windows of each state keep one or two of those from deciding
+# the median.
 set -u
-WIN_S=12 PH_S=10 PAIRS=5 CYCLES=100 OUT="$(dirname "$0")/out"
+WIN_S=12 PH_S=10 PAIRS=9 CYCLES=100 OUT="$(dirname "$0")/out"
 XWATCH=${XWATCH:-$(dirname "$0")/../build/default/bench/bench_xwatch}
 HEADER="name	cpu_ms_min	x_ms_min	wake_per_s	windows	phase_ms	phase_worst_ms	phase_windows"
 while getopts "w:P:r:D:o:H" o; do
