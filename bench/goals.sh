@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # goals.sh RUNDIR... - whether the clock's goals hold, from one or more runs of
-# bench/run.sh (each RUNDIR holds its results.tsv, clones.tsv and states.tsv).
+# bench/run.sh (each RUNDIR holds its results.tsv, clones.tsv, states.tsv and
+# starts.tsv).
 #
 # One row per goal: the ratio of each run (the clock's figure over the peer's,
 # or over the limit for a figure with a fixed limit), the worst of them, the
@@ -19,14 +20,20 @@ resource line on: instructions per tick, × the plain face|results|tavrin-resour
 private dirty memory per extra copy, × wmclock|clones|tavrin|dirty_clone_kb|wmclock|1.0|goal
 resident memory, × dclock|results|tavrin|rss_kb|dclock|1.0|goal
 resident memory, × wmclock|results|tavrin|rss_kb|wmclock|1.0|aim
-exec to first painted face, × wmclock|results|tavrin|face_ms|wmclock|1.0|goal
+exec to first painted face, × wmclock, in turn|starts|tavrin|face_ms|wmclock|1.0|goal
+exec to first painted face, × wmclock, separate servers|results|tavrin|face_ms|wmclock|-|info
 21 copies start, × wmclock|clones|tavrin|start_ms|wmclock|1.0|goal
-CPU per minute, × best peer|results|tavrin|cpu_ms_min|best|1.0|goal
-X-server CPU per minute, × best peer|results|tavrin|x_ms_min|best|1.0|goal
+CPU per minute, × best peer, in turn|starts|tavrin|cpu_ms_min|best|1.0|goal
+CPU per minute, × best peer, separate servers|results|tavrin|cpu_ms_min|best|-|info
+X-server CPU per minute, × best peer, in turn|starts|tavrin|x_ms_min|best|1.0|goal
+X-server CPU per minute, × best peer, separate servers|results|tavrin|x_ms_min|best|-|info
 system calls per minute, × best peer|results|tavrin|sys_per_min|best|1.0|goal
 wake-ups per second, × best peer|results|tavrin|wake_per_s|best|1.0|goal
 tick phase median, × 2 ms|results|tavrin|phase_ms|=2|1.0|goal
 tick phase worst, × 10 ms|results|tavrin|phase_worst_ms|=10|1.0|goal'
+# Exec to first face and CPU per minute against the peers come from their
+# starts taken in turn on one server (starts.sh); measure.sh's figures, each
+# program on its own server minutes apart, are shown for information.
 # The dialog's CPU and tick phase goals compare one process with itself
 # (states.sh: closed and open windows in turn); the same figures from
 # separate processes, one after the other, are shown beside them for
@@ -43,7 +50,7 @@ for state in open:"Setup open" cycled:"after 100 Setup openings"; do
 done
 
 for d in "$@"; do
-  for t in results clones states; do
+  for t in results clones states starts; do
     [ -s "$d/$t.tsv" ] && awk -F'\t' -v run="$d" -v t="$t" \
       'NR == 1 { for (i = 1; i <= NF; i++) c[i] = $i; next }
        { for (i = 2; i <= NF; i++) print "V\t" run "\t" t "\t" $1 "\t" c[i] "\t" $i }' "$d/$t.tsv"

@@ -40,6 +40,24 @@ sleep_to_half() {
   awk -v now="$EPOCHREALTIME" -v at="${1:-0}" 'BEGIN {
     t = now + at; w = int(t) + 0.5; if (w < t) w += 1; printf "%.6f\n", w - now }' | xargs sleep
 }
+# watched_start WATCH LOG COMMAND...: launches COMMAND (its output to LOG) once
+# bench_xwatch ($XWATCH) listens for its window, the watcher's lines in the
+# file WATCH; sets PID and T0 (the launch), MAP_MS and FACE_MS (launch to its
+# first viewable window and to that window's first painted face, empty when
+# not seen within 20 s) and WIN (that window).
+watched_start() {
+  local watch=$1 log=$2; shift 2
+  "$XWATCH" windows 1 20 >"$watch" &
+  XW=$!
+  for _ in $(seq 200); do grep -q '^ready' "$watch" && break; sleep 0.01; done
+  T0=$EPOCHREALTIME
+  "$@" >>"$log" 2>&1 &
+  PID=$!
+  wait "$XW"; XW=""
+  MAP_MS=$(awk -v t0="$T0" '$1 == "map" { printf "%.1f", ($2 - t0) * 1000; exit }' "$watch")
+  FACE_MS=$(awk -v t0="$T0" '$1 == "face" { printf "%.1f", ($2 - t0) * 1000; exit }' "$watch")
+  WIN=$(awk '$1 == "map" { print $3; exit }' "$watch")
+}
 # The clock's Setup dialog: opened by a right-button release on its face,
 # closed with Escape. wait_setup SECONDS [gone] waits for it to be on screen,
 # or gone.

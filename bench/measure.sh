@@ -30,8 +30,9 @@
 # Columns:
 #   map_ms      launch -> its first viewable top-level window (bench_xwatch), median of -F starts
 #   face_ms     launch -> that window shows more than one colour (a painted face), the same
-#   rss_kb      resident memory 5 s after launch (or once in STATE, if later);
-#               pss_kb, priv_kb (private clean + dirty) from smaps_rollup
+#   rss_kb      resident memory 5 s after launch (or once in STATE, if later), median
+#               of the -K starts; pss_kb, priv_kb (private clean + dirty) from
+#               smaps_rollup, the same
 #   cpu_ms_min  on-CPU time per minute of the program (schedstat, all threads), median of -K
 #   x_ms_min    on-CPU time per minute of the X server over the same windows, median
 #   wake_per_s  voluntary context switches per second (sleeps ended: wake-ups), median
@@ -79,37 +80,29 @@ no_minute_within() {
 WATCH=$(mktemp) MAPS="" FACES=""
 trap 'stop ${PID:-}; stop ${CG:-}; stop ${XW:-}; rm -f "$WATCH"' EXIT
 start() {
-  "$XWATCH" windows 1 20 >"$WATCH" &
-  XW=$!
-  for _ in $(seq 200); do grep -q '^ready' "$WATCH" && break; sleep 0.01; done
-  t0=$EPOCHREALTIME
-  "$@" >>"$LOG" 2>&1 &
-  PID=$!
-  wait "$XW"; XW=""
-  since() { awk -v t0="$t0" -v what="$1" '$1 == what { printf "%.1f", ($2 - t0) * 1000; exit }' "$WATCH"; }
-  MAPS+=" $(since map)" FACES+=" $(since face)"
-  win=$(awk '$1 == "map" { print $3; exit }' "$WATCH")
+  watched_start "$WATCH" "$LOG" "$@"
+  t0=$T0 win=$WIN MAPS+=" $MAP_MS" FACES+=" $FACE_MS"
 }
 [ "$MEASURED" -le "$STARTS" ] || MEASURED=$STARTS
 [ "$MEASURED" -ge 1 ] || MEASURED=1
 PER_S=$((WIN_S / MEASURED)); [ "$PER_S" -ge 5 ] || PER_S=5
 XS=${XSERVER_PID:-$(xserver)}
 [ -n "$XS" ] || echo "measure.sh: X server process unknown" >&2
-# cpu_window: the running start's CPU window, in its state, after its first
-# 5 s (the last start's memory is read then); its figures join the lists.
-CPUS="" XCPUS="" WAKES="" CSS=""
+# cpu_window: the running start's memory, read in its state 5 s after its
+# launch, then its CPU window; its figures join the lists.
+CPUS="" XCPUS="" WAKES="" CSS="" RSSS="" PSSS="" PRIVS=""
 cpu_window() {
   [ -n "$win" ] && { enter_state "$win" 20 || win=""; }
   sleep $(awk -v now="$EPOCHREALTIME" -v t0="$t0" 'BEGIN { t = t0 + 5 - now; print (t > 0 ? t : 0) }')
-  if [ "$1" = last ]; then
-    RSS=$(awk '/^VmRSS/ { print $2 }' /proc/$PID/status 2>/dev/null)
-    read -r PSS PRIV < <(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { q += $2 } END { print p + 0, q + 0 }' \
-      /proc/$PID/smaps_rollup 2>/dev/null)
-    [ "$win" ] && import -display "$DISPLAY" -window "$win" "$OUT/$NAME.png" 2>>"$LOG"
-  fi
+  local rss pss priv
+  rss=$(awk '/^VmRSS/ { print $2 }' /proc/$PID/status 2>/dev/null)
+  read -r pss priv < <(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { q += $2 } END { print p + 0, q + 0 }' \
+    /proc/$PID/smaps_rollup 2>/dev/null)
+  RSSS+=" ${rss:-NA}" PSSS+=" ${pss:-NA}" PRIVS+=" ${priv:-NA}"
+  [ "$1" = last ] && [ "$win" ] && import -display "$DISPLAY" -window "$win" "$OUT/$NAME.png" 2>>"$LOG"
   read -r c x w n < <(cpu_sample "$PID" "$XS" "$PER_S")
   CPUS+=" $c" XCPUS+=" $x" WAKES+=" $w" CSS+=" $n"
-  echo "$NAME cpu window: $c ms/min, X $x, wake-ups $w/s" >>"$LOG"
+  echo "$NAME cpu window: $c ms/min, X $x, wake-ups $w/s; resident ${rss:-NA} KB, private ${priv:-NA} KB" >>"$LOG"
 }
 for i in $(seq "$STARTS"); do
   start "$@"
@@ -122,6 +115,7 @@ rm -f "$WATCH"
 MAP=$(median $MAPS) FACE=$(median $FACES)
 cpu_window last
 CPU=$(median $CPUS) XCPU=$(median $XCPUS) WAKE=$(median $WAKES) CS=$(median $CSS)
+RSS=$(median $RSSS) PSS=$(median $PSSS) PRIV=$(median $PRIVS)
 
 # The tick phase, then the system calls (strace slows what it traces, so last).
 PH=NA PHW=NA

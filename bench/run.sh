@@ -9,8 +9,9 @@
 #   -r runs, each measuring everything anew (default 1); the goals table gives
 #      each run's ratio and the worst
 #   -q quick: -w 15 -c 5 -S 10 -P 10
-# Each program gets a fresh Xvfb of its own. Results go to bench/out/<date>/
-# (with -r, to its 1/, 2/, ...): results.tsv, states.tsv, clones.tsv, pass.tsv; and
+# Each program gets a fresh Xvfb of its own, but for starts.sh, which starts
+# them in turn on one. Results go to bench/out/<date>/ (with -r, to its 1/,
+# 2/, ...): results.tsv, states.tsv, starts.tsv, clones.tsv, pass.tsv; and
 # summary.md (also printed) with the goals first (bench/goals.sh).
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -60,6 +61,11 @@ one_run() {
   "$HERE/states.sh" -H >"$OUT/states.tsv"
   WINDIR=$plain on_xvfb "$HERE/states.sh" -w "$(( W / 5 > 5 ? W / 5 : 5 ))" -P "$P" -D "$D" -o "$OUT" -- "$TAV" \
     >>"$OUT/states.tsv"
+
+  echo "$(date +%T) starts in turn" >&2
+  "$HERE/starts.sh" -H >"$OUT/starts.tsv"
+  WINDIR=$plain on_xvfb "$HERE/starts.sh" -n 9 -c 5 -w "$(( W / 5 > 5 ? W / 5 : 5 ))" -o "$OUT" -- "tavrin=$TAV" "xclock=xclock -digital -update 1" \
+    "dclock=dclock -seconds" wmclock=wmclock >>"$OUT/starts.tsv"
 
   "$HERE/clones.sh" -H >"$OUT/clones.tsv"
   echo "$(date +%T) clones" >&2

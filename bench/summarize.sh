@@ -46,6 +46,10 @@ for D in "$@"; do
     echo "## The Setup dialog's states, one process (states.sh)"; echo
     table "$D/states.tsv"; echo
   fi
+  if [ -s "$D/starts.tsv" ]; then
+    echo "## Starts in turn on one server (starts.sh)"; echo
+    table "$D/starts.tsv"; echo
+  fi
   echo "## Clones"; echo
   table "$D/clones.tsv"; echo
   ratios "$D/clones.tsv" tavrin start_ms priv_first_kb priv_clone_kb dirty_clone_kb rss_total_kb; echo
