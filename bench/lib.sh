@@ -40,6 +40,10 @@ sleep_to_half() {
   awk -v now="$EPOCHREALTIME" -v at="${1:-0}" 'BEGIN {
     t = now + at; w = int(t) + 0.5; if (w < t) w += 1; printf "%.6f\n", w - now }' | xargs sleep
 }
+# sleep_since T0 SECONDS: sleeps until SECONDS after the time T0 ($EPOCHREALTIME then), if not past.
+sleep_since() {
+  sleep "$(awk -v now="$EPOCHREALTIME" -v t0="$1" -v s="$2" 'BEGIN { t = t0 + s - now; print (t > 0 ? t : 0) }')"
+}
 # watched_start WATCH LOG COMMAND...: launches COMMAND (its output to LOG) once
 # bench_xwatch ($XWATCH) listens for its window, the watcher's lines in the
 # file WATCH; sets PID and T0 (the launch), MAP_MS and FACE_MS (launch to its

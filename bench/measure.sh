@@ -93,7 +93,7 @@ XS=${XSERVER_PID:-$(xserver)}
 CPUS="" XCPUS="" WAKES="" CSS="" RSSS="" PSSS="" PRIVS=""
 cpu_window() {
   [ -n "$win" ] && { enter_state "$win" 20 || win=""; }
-  sleep $(awk -v now="$EPOCHREALTIME" -v t0="$t0" 'BEGIN { t = t0 + 5 - now; print (t > 0 ? t : 0) }')
+  sleep_since "$t0" 5
   local rss pss priv
   rss=$(awk '/^VmRSS/ { print $2 }' /proc/$PID/status 2>/dev/null)
   read -r pss priv < <(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { q += $2 } END { print p + 0, q + 0 }' \

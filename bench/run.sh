@@ -40,6 +40,7 @@ printf '[TAVRIN]\nMEMORY=YES\nDISK=YES\n' >"$res/TAVRIN.INI"
 on_xvfb() { start_xvfb 1024x768x24; XSERVER_PID=$XVFB_PID "$@"; stop_xvfb; }
 
 # One run of everything into OUT.
+FIFTH=$(( W / 5 > 5 ? W / 5 : 5 ))  # the windows of states.sh and starts.sh: a fifth of W, at least 5 s
 one_run() {
   mkdir -p "$OUT"
   "$HERE/measure.sh" -H >"$OUT/results.tsv"
@@ -59,12 +60,12 @@ one_run() {
 
   echo "$(date +%T) dialog states" >&2
   "$HERE/states.sh" -H >"$OUT/states.tsv"
-  WINDIR=$plain on_xvfb "$HERE/states.sh" -w "$(( W / 5 > 5 ? W / 5 : 5 ))" -P "$P" -D "$D" -o "$OUT" -- "$TAV" \
+  WINDIR=$plain on_xvfb "$HERE/states.sh" -w "$FIFTH" -P "$P" -D "$D" -o "$OUT" -- "$TAV" \
     >>"$OUT/states.tsv"
 
   echo "$(date +%T) starts in turn" >&2
   "$HERE/starts.sh" -H >"$OUT/starts.tsv"
-  WINDIR=$plain on_xvfb "$HERE/starts.sh" -n 9 -c 5 -w "$(( W / 5 > 5 ? W / 5 : 5 ))" -o "$OUT" -- "tavrin=$TAV" "xclock=xclock -digital -update 1" \
+  WINDIR=$plain on_xvfb "$HERE/starts.sh" -n 9 -c 5 -w "$FIFTH" -o "$OUT" -- "tavrin=$TAV" "xclock=xclock -digital -update 1" \
     "dclock=dclock -seconds" wmclock=wmclock >>"$OUT/starts.tsv"
 
   "$HERE/clones.sh" -H >"$OUT/clones.tsv"

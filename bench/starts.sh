@@ -57,7 +57,7 @@ for r in $(seq "$ROUNDS"); do
     [ -n "$FACE_MS" ] && SEEN[$name]=$(( ${SEEN[$name]:-0} + 1 ))
     line="round $r $name: map ${MAP_MS:-NA} ms, face ${FACE_MS:-NA} ms"
     if [ "$r" -gt $((ROUNDS - CPU_ROUNDS)) ]; then
-      sleep "$(awk -v now="$EPOCHREALTIME" -v t0="$T0" 'BEGIN { t = t0 + 5 - now; print (t > 0 ? t : 0) }')"
+      sleep_since "$T0" 5
       read -r c x w _ < <(cpu_sample "$PID" "$XS" "$WIN_S")
       CPU[$name]+=" $c" XCPU[$name]+=" $x" WAKE[$name]+=" $w" COUNT[$name]=$(( ${COUNT[$name]:-0} + 1 ))
       line+="; $c ms/min, X $x, wake-ups $w/s"
