@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
     auto* data = reinterpret_cast<char*>(i == 0 ? dark.data() : light.data());
     images[i] = XCreateImage(dpy, DefaultVisual(dpy, screen), 24, ZPixmap, 0, data,
                              static_cast<unsigned>(width), kHeight, 32, width * 4);
+    if (images[i] == nullptr) {
+      std::fprintf(stderr, "bench_floor: cannot make the picture (out of memory?)\n");
+      return 1;
+    }
   }
   XFlush(dpy);
   for (unsigned n = 0;; ++n) {
