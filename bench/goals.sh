@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # goals.sh RUNDIR... - whether the clock's goals hold, from one or more runs of
-# bench/run.sh (each RUNDIR holds its results.tsv, clones.tsv, states.tsv and
-# starts.tsv).
+# bench/run.sh (each RUNDIR holds its results.tsv, clones.tsv, states.tsv,
+# starts.tsv and server.tsv).
 #
 # One row per goal: the ratio of each run (the clock's figure over the peer's,
 # or over the limit for a figure with a fixed limit), the worst of them, the
@@ -25,12 +25,22 @@ exec to first painted face, × wmclock, separate servers|results|tavrin|face_ms|
 21 copies start, × wmclock|clones|tavrin|start_ms|wmclock|1.0|goal
 CPU per minute, × best peer, in turn|starts|tavrin|cpu_ms_min|best|1.0|goal
 CPU per minute, × best peer, separate servers|results|tavrin|cpu_ms_min|best|-|info
-X-server CPU per minute, × best peer, in turn|starts|tavrin|x_ms_min|best|1.0|goal
+X-server instructions per second, × best peer|server|tavrin|x_ir_per_s|best|1.0|goal
+X-server instructions per second, × bench_floor|server|tavrin|x_ir_per_s|floor|-|info
+X-server system calls per minute, × best peer|server|tavrin|x_sys_per_min|best|1.0|goal
+X-server wake-ups per second, × best peer|server|tavrin|x_wake_per_s|best|1.0|goal
+X-server CPU per minute, × best peer, in turn|starts|tavrin|x_ms_min|best|-|info
 X-server CPU per minute, × best peer, separate servers|results|tavrin|x_ms_min|best|-|info
 system calls per minute, × best peer|results|tavrin|sys_per_min|best|1.0|goal
 wake-ups per second, × best peer|results|tavrin|wake_per_s|best|1.0|goal
 tick phase median, × 2 ms|results|tavrin|phase_ms|=2|1.0|goal
 tick phase worst, × 10 ms|results|tavrin|phase_worst_ms|=10|1.0|goal'
+# What the clock costs its X server is judged by counts of the server's work
+# (server.sh): its instructions (callgrind), system calls and wake-ups, which
+# come out the same from run to run. Its on-CPU time, about a millisecond a
+# minute, moves by a third between windows of one program, more than the
+# clock and its peers differ when they ask the same of the server: it is
+# shown for information.
 # Exec to first face and CPU per minute against the peers come from their
 # starts taken in turn on one server (starts.sh); measure.sh's figures, each
 # program on its own server minutes apart, are shown for information.
@@ -50,7 +60,7 @@ for state in open:"Setup open" cycled:"after 100 Setup openings"; do
 done
 
 for d in "$@"; do
-  for t in results clones states starts; do
+  for t in results clones states starts server; do
     [ -s "$d/$t.tsv" ] && awk -F'\t' -v run="$d" -v t="$t" \
       'NR == 1 { for (i = 1; i <= NF; i++) c[i] = $i; next }
        { for (i = 2; i <= NF; i++) print "V\t" run "\t" t "\t" $1 "\t" c[i] "\t" $i }' "$d/$t.tsv"

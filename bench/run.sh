@@ -10,8 +10,9 @@
 #      each run's ratio and the worst
 #   -q quick: -w 15 -c 5 -S 10 -P 10
 # Each program gets a fresh Xvfb of its own, but for starts.sh, which starts
-# them in turn on one. Results go to bench/out/<date>/ (with -r, to its 1/,
-# 2/, ...): results.tsv, states.tsv, starts.tsv, clones.tsv, pass.tsv; and
+# them in turn on one, and server.sh, which gives each two servers of its own
+# at once. Results go to bench/out/<date>/ (with -r, to its 1/, 2/, ...):
+# results.tsv, states.tsv, starts.tsv, server.tsv, clones.tsv, pass.tsv; and
 # summary.md (also printed) with the goals first (bench/goals.sh).
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -20,12 +21,12 @@ W=60 C=10 S=20 P=30 N=20 D=100 R=1
 while getopts "w:c:S:P:N:D:r:q" o; do
   case "$o" in
     w) W=$OPTARG ;; c) C=$OPTARG ;; S) S=$OPTARG ;; P) P=$OPTARG ;; N) N=$OPTARG ;; D) D=$OPTARG ;;
-    r) R=$OPTARG ;; q) W=15 C=5 S=10 P=10 ;; *) sed -n '2,15p' "$0" >&2; exit 2 ;;
+    r) R=$OPTARG ;; q) W=15 C=5 S=10 P=10 ;; *) sed -n '2,16p' "$0" >&2; exit 2 ;;
   esac
 done
 "$ROOT/scripts/deps.sh" bench
 cmake --preset default >/dev/null
-cmake --build --preset default -j 2 --target tavrin bench_face bench_xwatch >/dev/null
+cmake --build --preset default -j 2 --target tavrin bench_face bench_xwatch bench_floor >/dev/null
 TAV="$ROOT/build/default/src/tavrin"
 export XWATCH="$ROOT/build/default/bench/bench_xwatch"
 TOP="$HERE/out/$(date +%Y%m%d-%H%M%S)"
@@ -67,6 +68,11 @@ one_run() {
   "$HERE/starts.sh" -H >"$OUT/starts.tsv"
   WINDIR=$plain on_xvfb "$HERE/starts.sh" -n 9 -c 5 -w "$FIFTH" -o "$OUT" -- "tavrin=$TAV" "xclock=xclock -digital -update 1" \
     "dclock=dclock -seconds" wmclock=wmclock >>"$OUT/starts.tsv"
+
+  echo "$(date +%T) X servers' work" >&2
+  "$HERE/server.sh" -H >"$OUT/server.tsv"
+  WINDIR=$plain "$HERE/server.sh" -w "$S" -o "$OUT" -- "tavrin=$TAV" "xclock=xclock -digital -update 1" \
+    "dclock=dclock -seconds" wmclock=wmclock "floor=$ROOT/build/default/bench/bench_floor 178" >>"$OUT/server.tsv"
 
   "$HERE/clones.sh" -H >"$OUT/clones.tsv"
   echo "$(date +%T) clones" >&2

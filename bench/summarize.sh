@@ -50,6 +50,10 @@ for D in "$@"; do
     echo "## Starts in turn on one server (starts.sh)"; echo
     table "$D/starts.tsv"; echo
   fi
+  if [ -s "$D/server.tsv" ]; then
+    echo "## The X servers' work, counted (server.sh)"; echo
+    table "$D/server.tsv"; echo
+  fi
   echo "## Clones"; echo
   table "$D/clones.tsv"; echo
   ratios "$D/clones.tsv" tavrin start_ms priv_first_kb priv_clone_kb dirty_clone_kb rss_total_kb; echo
