@@ -53,7 +53,14 @@ for state in open:"Setup open" cycled:"after 100 Setup openings"; do
   for f in "instructions per tick|ir_per_tick" "wake-ups per second|wake_per_s" "resident memory|rss_kb"; do
     GOALS+=$'\n'"$what: ${f%%|*}, × closed|results|$row|${f#*|}|tavrin|1.1|goal"
   done
-  for f in "CPU per minute|cpu_ms_min" "tick phase median|phase_ms" "tick phase worst|phase_worst_ms"; do
+  # The open windows alternate with the closed ones; the cycled ones follow
+  # the openings minutes later, so their CPU is held against a control
+  # clock's over the same windows.
+  [ "${state%%:*}" = open ] && cpu=goal rel=info || cpu=info rel=goal
+  GOALS+=$'\n'"$what: CPU per minute, × closed, in one process|states|${state%%:*}|cpu_ms_min|closed|1.1|$cpu"
+  GOALS+=$'\n'"$what: CPU per minute over a control clock's, × closed, in one process|states|${state%%:*}|cpu_per_control|closed|1.1|$rel"
+  GOALS+=$'\n'"$what: CPU per minute, × closed, separate processes|results|$row|cpu_ms_min|tavrin|-|info"
+  for f in "tick phase median|phase_ms" "tick phase worst|phase_worst_ms"; do
     GOALS+=$'\n'"$what: ${f%%|*}, × closed, in one process|states|${state%%:*}|${f#*|}|closed|1.1|goal"
     GOALS+=$'\n'"$what: ${f%%|*}, × closed, separate processes|results|$row|${f#*|}|tavrin|-|info"
   done

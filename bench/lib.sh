@@ -8,16 +8,22 @@ switches() {  # "voluntary involuntary"
     awk '/^voluntary_ctxt/ { v += $2 } /^nonvoluntary_ctxt/ { n += $2 } END { print v + 0, n + 0 }'
 }
 median() { echo "$@" | tr ' ' '\n' | grep -v '^NA$' | grep . | sort -g | awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : "NA" }'; }
-# cpu_sample PID SERVER SECONDS: from half a second past a wall-clock second,
-# SECONDS long, "CPU_MS_MIN X_MS_MIN WAKE_PER_S CS_PER_S" of the process and the server.
+# cpu_sample PID SERVER SECONDS [OTHER]: from half a second past a wall-clock second,
+# SECONDS long, "CPU_MS_MIN X_MS_MIN WAKE_PER_S CS_PER_S" of the process and the server,
+# and with OTHER, a further process's CPU_MS_MIN over the same window.
 cpu_sample() {
-  local s0 x0 v0 n0 w0 s1 x1 v1 n1 w1
+  local s0 x0 v0 n0 w0 s1 x1 v1 n1 w1 o0=0 o1=0
   sleep_to_half
-  s0=$(sched_ns "$1"); x0=$(sched_ns "$2"); read -r v0 n0 < <(switches "$1"); w0=$(ms_now)
+  s0=$(sched_ns "$1"); x0=$(sched_ns "$2"); [ -z "${4:-}" ] || o0=$(sched_ns "$4")
+  read -r v0 n0 < <(switches "$1"); w0=$(ms_now)
   sleep_to_half "$(($3 - 1))"
-  s1=$(sched_ns "$1"); x1=$(sched_ns "$2"); read -r v1 n1 < <(switches "$1"); w1=$(ms_now)
-  awk -v el=$((w1 - w0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) -v v=$((v1 - v0)) -v n=$((n1 - n0)) 'BEGIN {
-    m = el / 60000; printf "%.2f %.2f %.2f %.2f\n", s / 1e6 / m, x / 1e6 / m, v / (el / 1000), (v + n) / (el / 1000) }'
+  s1=$(sched_ns "$1"); x1=$(sched_ns "$2"); [ -z "${4:-}" ] || o1=$(sched_ns "$4")
+  read -r v1 n1 < <(switches "$1"); w1=$(ms_now)
+  awk -v el=$((w1 - w0)) -v s=$((s1 - s0)) -v x=$((x1 - x0)) -v v=$((v1 - v0)) -v n=$((n1 - n0)) \
+    -v o=$((o1 - o0)) -v other="${4:-}" 'BEGIN {
+    m = el / 60000; printf "%.2f %.2f %.2f %.2f", s / 1e6 / m, x / 1e6 / m, v / (el / 1000), (v + n) / (el / 1000)
+    if (other != "") printf " %.2f", o / 1e6 / m
+    printf "\n" }'
 }
 toplevels() { xdotool search --maxdepth 1 --onlyvisible --name '' 2>/dev/null | sort; }
 xserver() { local d=${DISPLAY#:}; d=${d%%.*}; tr -dc 0-9 <"/tmp/.X$d-lock" 2>/dev/null; }

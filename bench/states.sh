@@ -24,14 +24,21 @@
 # reply held back now and then, the clock's own path the same in both
 # states); nine windows of each state keep one or two of those from deciding
 # the median.
+# A control clock runs beside it untouched (the same command with the command
+# line "9 640 480", a numbered copy at 640, 480, and a settings folder of its
+# own) and is measured over every CPU window: cpu_per_control is the median
+# of the windows' ratios of the clock's CPU to the control's, which keeps the
+# machine's pace of the minute out of the cycled windows' comparison with
+# the closed ones.
 set -u
 WIN_S=12 PH_S=10 PAIRS=9 CYCLES=100 OUT="$(dirname "$0")/out"
 XWATCH=${XWATCH:-$(dirname "$0")/../build/default/bench/bench_xwatch}
 HEADER="name	cpu_ms_min	x_ms_min	wake_per_s	windows	phase_ms	phase_worst_ms	phase_windows"
+HEADER+="	control_ms_min	cpu_per_control"
 while getopts "w:P:r:D:o:H" o; do
   case "$o" in
     w) WIN_S=$OPTARG ;; P) PH_S=$OPTARG ;; r) PAIRS=$OPTARG ;; D) CYCLES=$OPTARG ;; o) OUT=$OPTARG ;;
-    H) echo "$HEADER"; exit 0 ;; *) sed -n '2,22p' "$0" >&2; exit 2 ;;
+    H) echo "$HEADER"; exit 0 ;; *) sed -n '2,28p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -48,16 +55,24 @@ before=$(toplevels)
 PID=$!
 trap 'stop $PID' EXIT
 win=$(new_window "$PID" "$before" $(( $(ms_now) + 20000 ))) || { echo "states.sh: no window" >&2; exit 1; }
+before=$(toplevels) CONTROL_DIR=$(mktemp -d)
+WINDIR=$CONTROL_DIR "$@" 9 640 480 >>"$LOG" 2>&1 &
+CONTROL=$!
+trap 'stop $PID; stop $CONTROL; rm -rf "$CONTROL_DIR"' EXIT
+new_window "$CONTROL" "$before" $(( $(ms_now) + 20000 )) >/dev/null ||
+  { echo "states.sh: the control clock showed no window" >&2; exit 1; }
 sleep 5
 
 # cpu_window STATE, phase_window STATE: one window's figures, appended to
 # that state's lists.
-declare -A CPU XCPU WAKE COUNT PH PHW PCOUNT
+declare -A CPU XCPU WAKE COUNT PH PHW PCOUNT KCPU REL
 cpu_window() {
-  local c x w
-  read -r c x w _ < <(cpu_sample "$PID" "$XS" "$WIN_S")
-  CPU[$1]+=" $c" XCPU[$1]+=" $x" WAKE[$1]+=" $w" COUNT[$1]=$(( ${COUNT[$1]:-0} + 1 ))
-  echo "$1 cpu window: $c ms/min, X $x, wake-ups $w/s" >>"$LOG"
+  local c x w k r
+  read -r c x w _ k < <(cpu_sample "$PID" "$XS" "$WIN_S" "$CONTROL")
+  r=$(awk -v c="$c" -v k="$k" 'BEGIN { print (k > 0 ? sprintf("%.3f", c / k) : "NA") }')
+  CPU[$1]+=" $c" XCPU[$1]+=" $x" WAKE[$1]+=" $w" KCPU[$1]+=" $k" REL[$1]+=" $r"
+  COUNT[$1]=$(( ${COUNT[$1]:-0} + 1 ))
+  echo "$1 cpu window: $c ms/min, X $x, wake-ups $w/s; control $k ms/min" >>"$LOG"
 }
 phase_window() {
   local m w
@@ -87,6 +102,7 @@ for _ in $(seq "$PAIRS"); do cpu_window cycled; done
 [ "$PH_S" != 0 ] && for _ in $(seq "$PAIRS"); do phase_window cycled; done
 
 for s in closed open cycled; do
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$s" "$(median ${CPU[$s]})" "$(median ${XCPU[$s]})" \
-    "$(median ${WAKE[$s]})" "${COUNT[$s]:-0}" "$(median ${PH[$s]:-})" "$(median ${PHW[$s]:-})" "${PCOUNT[$s]:-0}"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$s" "$(median ${CPU[$s]})" "$(median ${XCPU[$s]})" \
+    "$(median ${WAKE[$s]})" "${COUNT[$s]:-0}" "$(median ${PH[$s]:-})" "$(median ${PHW[$s]:-})" "${PCOUNT[$s]:-0}" \
+    "$(median ${KCPU[$s]})" "$(median ${REL[$s]})"
 done
