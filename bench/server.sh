@@ -40,25 +40,20 @@ done
 mkdir -p "$OUT"
 LOG="$OUT/server.log"; : >"$LOG"
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../scripts/xvfb-lib.sh"
 
 TMP=$(mktemp -d) PIDS=()
 trap 'for p in "${PIDS[@]}"; do stop "$p"; done; rm -rf "$TMP"' EXIT
 # server NAME KIND [WRAPPER...]: starts an Xvfb (under WRAPPER), then the
 # program NAME on it; sets SERVER (the server's process).
 server() {
-  local name=$1 kind=$2 fd="$TMP/$1.$2.display"; shift 2
-  "$@" Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fd" >>"$TMP/$name.$kind.log" 2>&1 &
-  SERVER=$!
+  local name=$1 kind=$2; shift 2
+  start_xvfb 1024x768x24 "$@" || { echo "server.sh: no server for $name" >&2; exit 1; }
+  SERVER=$XVFB_PID
   PIDS+=("$SERVER")
-  for _ in $(seq 600); do
-    [ -s "$fd" ] && break
-    kill -0 "$SERVER" 2>/dev/null || break
-    sleep 0.05
-  done
-  [ -s "$fd" ] || { echo "server.sh: Xvfb for $name did not start" >&2; cat "$TMP/$name.$kind.log" >&2; exit 1; }
   local dir="$TMP/$name.$kind.windir"
   mkdir -p "$dir"; [ -n "${WINDIR:-}" ] && cp -r "$WINDIR"/. "$dir"/
-  DISPLAY=":$(head -1 "$fd")" WINDIR="$dir" "${CMD[@]}" >>"$LOG" 2>&1 &
+  WINDIR="$dir" "${CMD[@]}" >>"$LOG" 2>&1 &
   PIDS+=($!)
 }
 declare -A CG PLAIN

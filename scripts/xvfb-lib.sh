@@ -1,11 +1,13 @@
 # xvfb-lib.sh - sourced by the scripts that need a private X server.
-# start_xvfb [WxHxD]: starts Xvfb on a free display, exports DISPLAY, sets XVFB_PID.
+# start_xvfb [WxHxD [WRAPPER...]]: starts Xvfb (run by WRAPPER, if given, such as
+# valgrind) on a free display, exports DISPLAY, sets XVFB_PID.
 # (-noreset: the server stays up when its last client leaves, ready for the next.)
 # stop_xvfb: ends it.
 start_xvfb() {
-  local f i
+  local f i size=${1:-1024x768x24}
+  shift $(($# > 0))
   f=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset 3>"$f" >/dev/null 2>&1 &
+  "$@" Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset 3>"$f" >/dev/null 2>&1 &
   XVFB_PID=$!
   for i in $(seq 400); do
     [ -s "$f" ] && break
