@@ -11,7 +11,7 @@ trap 'rm -rf "$WORK"' EXIT
 PREFIX="$WORK/prefix"
 ID=org.tavrin.Clock
 
-cmake --install "$TAVRIN_BUILD_DIR" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 ||
+cmake --install "$TAVRIN_BUILD_DIR" --prefix "$PREFIX" --strip >"$WORK/install.log" 2>&1 ||
   fail "cmake --install: $(cat "$WORK/install.log")"
 
 want="bin/tavrin
