@@ -27,10 +27,15 @@ done
 "$ROOT/scripts/deps.sh" bench
 cmake --preset default >/dev/null
 cmake --build --preset default -j 2 --target tavrin bench_face bench_xwatch bench_floor >/dev/null
-TAV="$ROOT/build/default/src/tavrin"
 export XWATCH="$ROOT/build/default/bench/bench_xwatch"
 TOP="$HERE/out/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$TOP"
+# The clock as it ships: the build's program without its debugging sections, as
+# the package and `cmake --install --strip` give it and as the peers' programs
+# come (its symbols stay, for counting ticks in callgrind). A start after the
+# file has left the page cache reads the whole file, 16 MB with them.
+TAV="$TOP/tavrin"
+objcopy --strip-debug "$ROOT/build/default/src/tavrin" "$TAV"
 . "$ROOT/scripts/xvfb-lib.sh"
 trap stop_xvfb EXIT
 
