@@ -38,7 +38,7 @@ HEADER+="	control_ms_min	cpu_per_control"
 while getopts "w:P:r:D:o:H" o; do
   case "$o" in
     w) WIN_S=$OPTARG ;; P) PH_S=$OPTARG ;; r) PAIRS=$OPTARG ;; D) CYCLES=$OPTARG ;; o) OUT=$OPTARG ;;
-    H) echo "$HEADER"; exit 0 ;; *) sed -n '2,28p' "$0" >&2; exit 2 ;;
+    H) echo "$HEADER"; exit 0 ;; *) sed -n '2,32p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
